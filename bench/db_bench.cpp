@@ -6,7 +6,7 @@
 //   (d) the memory of 1,000,000 rows of two text columns read at once, in two shapes: names whose
 //       first 1,100 values are all new and then repeat (an opening entry's partners, repeated by
 //       the postings after it), and document numbers that are all new;
-//   (e) the same for 100,000 distinct names in no order over 1,000,000 rows.
+//   (e) the same for 100,000 to 500,000 distinct names in random order over 1,000,000 rows.
 // Each case times the layer and the same work done with bare sqlite3_* calls in the same run
 // and reports both, their ratio and the peak resident memory of the case.
 // Recorded on 8 cores shared with other builds (load 4-6), medians of 5 repetitions of 5
@@ -41,6 +41,11 @@
 // stopped looking up compared with the row before by length and hash instead of copying every
 // text: (a) 1.08-1.14 / 1.13-1.21 against 1.35-1.40 / 1.41-1.46 (five runs, peak 81 MB both);
 // (e) 1.07-1.08 / 1.13-1.16 against 1.11-1.15 / 1.19-1.26, peak 124 MB both (three runs).
+// 16 December 2026, 14:00 UTC (load 8-10, two runs alternating with the build before): (e) in
+// random order, 100,000 / 200,000 / 300,000 / 500,000 names: the program's own peak 117 / 144 /
+// 169 / 200 MB against 113 / 217 / 217 / 217 MB (a column gave up sharing early past 100,000),
+// processor time 3.0-3.1 / 3.4-3.6 / 3.8-4.0 / 3.2-3.3 against the default bare side (the build
+// before 2.8-3.3 / 1.2 / 1.3 / 1.2-1.4, keeping a text for every row past 100,000 names).
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"
@@ -230,45 +235,47 @@ void textColumn(benchmark::State &state, const char *column)
 void BM_TextsRepeatingAfterTheirFirstRows(benchmark::State &state) { textColumn(state, "NAZIV"); }
 void BM_TextsAllNew(benchmark::State &state) { textColumn(state, "DOKUMENT"); }
 
-// A table of 1,000,000 rows naming 100,000 partners in no order (a firm with more partners or
-// articles than a count of distinct values would keep shared).
-QString manyNamesFile()
+// A table of 1,000,000 rows naming `names` partners in random order (a firm with more partners or
+// articles than a count of distinct values would keep shared): each row's name drawn by a mix of
+// its number, so that a name comes back at any distance, not in a cycle.
+QString manyNamesFile(int names)
 {
-    static const QString file = [] {
-        const QString f = QDir::tempPath() + QStringLiteral("/zev-db-bench-names.MDB");
-        if (QFile::exists(f))
-            return f;
-        const QString part = f + QStringLiteral(".part");
-        QFile::remove(part);
-        sqlite3 *h = nullptr;
-        sqlite3_open_v2(part.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(h, "CREATE TABLE NAZIVI (ID INTEGER PRIMARY KEY, NAZIV VARCHAR(50)); BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(h, "INSERT INTO NAZIVI VALUES (?1, ?2)", -1, &st, nullptr);
-        for (int i = 1; i <= kRows; ++i) {
-            const unsigned long long scattered = (unsigned long long)i * 2654435761ULL >> 7;
-            const std::string name = "Poslovni partner d.o.o. " + std::to_string(100000 + scattered % 100000);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-        QFile::rename(part, f);
+    const QString f = QDir::tempPath() + QStringLiteral("/zev-db-bench-names-random-%1.MDB").arg(names);
+    if (QFile::exists(f))
         return f;
-    }();
-    return file;
+    const QString part = f + QStringLiteral(".part");
+    QFile::remove(part);
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(part.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(h, "CREATE TABLE NAZIVI (ID INTEGER PRIMARY KEY, NAZIV VARCHAR(50)); BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO NAZIVI VALUES (?1, ?2)", -1, &st, nullptr);
+    for (int i = 1; i <= kRows; ++i) {
+        unsigned long long x = (unsigned long long)i * 0x9E3779B97F4A7C15ULL;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+        x ^= x >> 31;
+        const std::string name = "Poslovni partner d.o.o. " + std::to_string(1000000 + x % (unsigned long long)names);
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_text(st, 2, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    QFile::rename(part, f);
+    return f;
 }
 
-// (e) 100,000 distinct names over 1,000,000 rows read whole, every row compared with the bare
-// side's; the peak memory is the case's figure.
+// (e) 100,000 to 500,000 distinct names (the case's argument) over 1,000,000 rows read whole,
+// every row compared with the bare side's; the peak memory is the case's figure.
 void BM_TextsOfManyDistinctNames(benchmark::State &state)
 {
-    static std::shared_ptr<db::Connection> cn = benchsupport::openJet(manyNamesFile());
-    static sqlite3 *plain = benchsupport::openBare(manyNamesFile(), false);
-    static sqlite3 *map = benchsupport::openBare(manyNamesFile(), true);
+    const QString file = manyNamesFile(int(state.range(0)));
+    const auto cn = benchsupport::openJet(file);
+    sqlite3 *plain = benchsupport::openBare(file, false);
+    sqlite3 *map = benchsupport::openBare(file, true);
     static const char *sql = "SELECT ID, NAZIV FROM NAZIVI";
     benchsupport::compareMapped(
         state, [&] { return benchsupport::bareRows(plain, sql); }, [&] { return benchsupport::bareRows(map, sql); },
@@ -279,13 +286,23 @@ void BM_TextsOfManyDistinctNames(benchmark::State &state)
             return benchsupport::layerRows(rs);
         },
         kNames);
+    sqlite3_close(plain);
+    sqlite3_close(map);
+    cn->Close();
 }
 
 } // namespace
 
 BENCHMARK(BM_TextsRepeatingAfterTheirFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TextsAllNew)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TextsOfManyDistinctNames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextsOfManyDistinctNames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(300000)
+    ->Arg(500000);
 BENCHMARK(BM_OpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_FilterAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GroupedSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -52,6 +52,8 @@ CREATE TABLE plan (
     PO     VARCHAR(1) COLLATE SLNOCASE
 );
 CREATE INDEX "plan__Strm" ON plan (vsp, Strm);
+-- The plan of one cost centre or group, as the statements compare with it.
+CREATE INDEX "plan__StrmVsp" ON plan (Strm, vsp);
 
 -- Business indicators: definitions and the last results.
 CREATE TABLE KAZALNIKI (

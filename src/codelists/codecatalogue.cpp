@@ -46,6 +46,9 @@ QList<CatalogueList> build()
             ref(D::Ledger, "PROMETS", "strm"),
             ref(D::Ledger, "Irac", "strm"),
             ref(D::Ledger, "prac", "strm"),
+            // The centre of a balance form's last stored computation (with the centres below it),
+            // under which the form prints without computing; made at the first such computation.
+            prefix(D::Ledger, "izppostobracun", "strm"),
             // Sales and stock.
             ref(D::Sales, "gladok", "nalog"),
             ref(D::Sales, "nargladok", "nalog"),

@@ -172,7 +172,7 @@ QSet<QString> codesInUse(const QString &table, bool dependents)
     return out;
 }
 
-QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QString> &codes)
+QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QString> &codes, bool dependents)
 {
     QHash<QString, QList<CodeUse>> out;
     const CatalogueList *entry = catalogueList(table);
@@ -182,7 +182,7 @@ QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QStr
     for (const QString &c : codes)
         byKey.insert(c.trimmed().toUpper(), c);
     forEachDatabase(*entry, nullptr, [&](const CascadeDatabase &d, const std::shared_ptr<db::Connection> &cn) {
-        for (const Found &c : columnsOf(cn, *entry, d, false)) {
+        for (const Found &c : columnsOf(cn, *entry, d, dependents)) {
             auto rs = cn->ExecuteRecordset(QStringLiteral("select %1, count(*) from %2 group by %1")
                                                .arg(bracketed(c.column), bracketed(c.table)));
             QHash<QString, long> counts;
@@ -196,7 +196,7 @@ QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QStr
             }
             rs->Close();
             for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-                out[it.key()] << CodeUse{d.name, c.table, c.column, it.value(), false, c.prefix};
+                out[it.key()] << CodeUse{d.name, c.table, c.column, it.value(), c.dependent, c.prefix};
         }
     });
     for (const SettingsKeyUse &k : settingsKeyUses(*entry, QString())) {

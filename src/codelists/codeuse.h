@@ -46,8 +46,9 @@ QSet<QString> codesInUse(const QString &table, bool dependents);
 
 // The uses of each of `codes` of the list kept in `table` (compared without regard to letter case
 // and blanks around them), read in one pass over every column: code as given -> its uses, for the
-// codes that have any. Throws vb::Error when a database cannot be read.
-QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QString> &codes);
+// codes that have any; with `dependents` also the list's own dependent rows. Throws vb::Error when
+// a database cannot be read.
+QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QString> &codes, bool dependents = false);
 
 // The conditions of the catalogue (conditionReferences()) over the list kept in `table` that name
 // `code` as a literal ('21002', or '21002%' for the centres below it): a user's limit of cost

@@ -1,5 +1,6 @@
 #include "codelists/register.h"
 
+#include "codelists/renamejournal.h"
 #include "codelists/sifkonti.h"
 #include "codelists/sifvsp.h"
 #include "codelists/sifnal.h"
@@ -20,6 +21,8 @@ void registerWindows()
     shell::registerWindow(QStringLiteral("sifuporabniki"), [] { return new sifuporabniki; });
     shell::registerWindow(QStringLiteral("sifzaloge"), [] { return new sifzaloge; });
     shell::registerWindow(QStringLiteral("Vmaticni"), [] { return new Vmaticni; });
+    // A rename of a cost centre broken off between its commits is finished when a firm opens.
+    registerRenameRecovery();
 }
 
 } // namespace codelists

@@ -191,6 +191,8 @@ QList<RenameTargets::Other> otherFirms(const QString &iniFile, const char *key, 
 
 } // namespace
 
+QString listDatabaseConnStr(CatalogueDb home) { return homeConnStrOf(home); }
+
 RenameTargets renameTargets(CatalogueDb home)
 {
     const core::Settings &s = core::settings();
@@ -324,7 +326,7 @@ QList<CascadeDatabase> cascadeDatabases(const RenameTargets &targets, const QStr
     return out;
 }
 
-CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
+CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait, const CascadeCommits &commits)
 {
     // Database files are attached to a connection and changed in one transaction: SQLite commits
     // a transaction over attached files (in rollback-journal mode) atomically, so either every file
@@ -426,10 +428,15 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
                     b.cn->Execute(qualified(sql, p.schema));
             }
         }
+        // The journal is written while every database still holds its change uncommitted.
+        if (commits.beforeFirst) {
+            current = nullptr;
+            commits.beforeFirst();
+        }
     } catch (const vb::Error &e) {
         rollBackAll();
         closeAll();
-        r.failed = current ? current->name : QString();
+        r.failed = current ? current->name : QStringLiteral("dnevnik preimenovanja");
         r.error = e.description();
         r.errorNumber = e.number();
         return r;
@@ -498,6 +505,8 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
             return r;
         }
         r.changed << b.names;
+        if (commits.committed)
+            commits.committed(b.names);
     }
     for (Part &p : parts) {
         if (!p.cn)
@@ -506,6 +515,8 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
             p.cn->CommitTrans();
             p.begun = false;
             r.changed << p.database->name;
+            if (commits.committed)
+                commits.committed({p.database->name});
         } catch (const vb::Error &e) {
             p.begun = false;
             rollBackQuietly(p.cn);

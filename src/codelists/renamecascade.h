@@ -92,6 +92,9 @@ void carrySettingsKeys(const CatalogueList &list, const QString &oldCode, const 
 // Where a database's connection string leads: the file (its real path) or the server string.
 QString databaseIdentity(const QString &connStr);
 
+// The connection string in force of the database that keeps lists of the kind `home`.
+QString listDatabaseConnStr(CatalogueDb home);
+
 // The databases of `targets`, each once (by its file), with their kinds; the code lists first.
 // Files that do not exist are left out where the settings name them for another firm.
 QList<CascadeDatabase> reachedDatabases(const RenameTargets &targets);
@@ -112,8 +115,17 @@ QList<CascadeDatabase> cascadeDatabases(const RenameTargets &targets, const QStr
 // limit): more files are changed on further connections, each in a transaction of its own.
 constexpr int kMaxAttachedFiles = 10;
 
+// What a run tells its journal (renamejournal.h) between its commits.
+struct CascadeCommits {
+    // Every statement of every database has run and nothing is committed yet. A vb::Error thrown
+    // here refuses the run: every database rolls back, and the result names "dnevnik preimenovanja".
+    std::function<void()> beforeFirst;
+    // One commit changed these databases (as the user is told); it must not throw.
+    std::function<void(const QStringList &names)> committed;
+};
+
 // Runs the rename; `lockWait` is the seconds a database held by another user is waited for
 // (0: the connections' own wait).
-CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait = 0);
+CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait = 0, const CascadeCommits &commits = {});
 
 } // namespace codelists

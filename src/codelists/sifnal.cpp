@@ -3,6 +3,7 @@
 #include "codelists/codeuse.h"
 #include "codelists/openwindows.h"
 #include "codelists/renamecascade.h"
+#include "codelists/renamejournal.h"
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/lockretry.h"
@@ -382,6 +383,10 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
                               ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
         return false;
     }
+    // A rename an earlier session left unfinished is finished first: a second one over a firm
+    // split between two codes would leave it split.
+    if (!finishUnfinishedRenames(kCascadeTitle))
+        return false;
     if (!ui::prompter().askYesNo(QStringLiteral("Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."),
                                  kCascadeTitle)) {
         // The code alone would leave every posting, document and plan with a centre that no
@@ -396,10 +401,12 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     const auto &cn = core::connections().cnTol;
     const int lockWait = cn && cn->State() == db::adStateOpen ? cn->CommandTimeout() : 0;
     const auto databases = cascadeDatabases(renameTargets(), oldCode, newCode);
+    const CatalogueList &centres = *catalogueList(QStringLiteral("NALOGI"));
     CascadeResult r;
     for (;;) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        r = runCascade(databases, lockWait);
+        // Under the rename's journal, the settings keys that hold the centre with it.
+        r = runRename(centres, databases, oldCode, newCode, lockWait);
         QApplication::restoreOverrideCursor();
         if (r.failed.isEmpty() || !r.changed.isEmpty())
             break;
@@ -418,9 +425,6 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     // The code list's row was renamed with the rest: the grid takes it as stored.
     codeStored_ = r.changed.contains(databases.front().name);
     if (r.failed.isEmpty()) {
-        const CatalogueList &centres = *catalogueList(QStringLiteral("NALOGI"));
-        // The settings keys that hold the centre follow it.
-        carrySettingsKeys(centres, oldCode, newCode);
         // The program's other open windows read their rows again; one with an edit under way is
         // named, so that its user knows why its row cannot be stored.
         const QStringList left = rereadOpenWindows(this, tablesWrittenFor(centres));
@@ -435,7 +439,10 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
         const QString changed = r.changed.isEmpty() ? QStringLiteral("nobena") : r.changed.join(QStringLiteral(", "));
         ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
                                   QStringLiteral("\" ni uspela, ta baza je ostala nespremenjena.\r\n") + r.error +
-                                  QStringLiteral("\r\nSpremenjene baze: ") + changed,
+                                  QStringLiteral("\r\nSpremenjene baze: ") + changed
+                                  + (r.changed.isEmpty() ? QString()
+                                                         : QStringLiteral("\r\nProgram bo preimenovanje dokončal ob "
+                                                                          "naslednjem odprtju podjetja.")),
                               ui::vbOKOnly | ui::vbCritical, kCascadeTitle);
     }
     return true;

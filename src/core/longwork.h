@@ -11,7 +11,10 @@
 //  - what the run walks is its own (a clone of the list, the keys fixed when it starts), so that
 //    the user's clicks, filters, sorts and deletes in the window do not move it.
 // A run that holds a database's transaction is long work too: db::Connection's own refusal of
-// writes stays its guard for saves.
+// writes stays its guard for saves. So is every progress window while it is open (whatever task
+// shows it: a graph's preparation, the balance forms, a build, an import) and every run of the
+// report printer (printed, previewed, faxed or exported): they register themselves, so that a
+// task added later that shows its progress cannot miss the rule.
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +36,8 @@ public:
     static std::unique_ptr<LongWork> start(const QString &name);
 
     const QString &name() const { return name_; }
+    // The work as the user knows it now (a progress window whose caption follows its stages).
+    void rename(QString name) { name_ = std::move(name); }
 
 private:
     QString name_;

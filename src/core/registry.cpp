@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ini/profile.h"
+#include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/numberread.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <map>
 #include <optional>
 
 namespace core {
@@ -242,6 +244,22 @@ void closeQuietly(const std::shared_ptr<db::Connection> &cn)
     }
 }
 
+namespace {
+std::map<QString, std::function<void()>> &firmOpeningWork()
+{
+    static std::map<QString, std::function<void()>> work;
+    return work;
+}
+} // namespace
+
+void setFirmOpeningWork(const QString &name, std::function<void()> work)
+{
+    if (work)
+        firmOpeningWork()[name] = std::move(work);
+    else
+        firmOpeningWork().erase(name);
+}
+
 void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
 {
     Settings &s = settings();
@@ -383,6 +401,15 @@ void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
 
     // 9. Home currency from the ledger.
     readEurSit();
+
+    // Work left unfinished in the firm's databases by an earlier session.
+    for (const auto &[name, work] : firmOpeningWork()) {
+        try {
+            work();
+        } catch (const vb::Error &e) {
+            ui::showErrorBox(name, e);
+        }
+    }
 
     // The logged-in user's write rule holds the centres of this firm's code list.
     applySessionWriteRule();

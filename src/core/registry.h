@@ -8,6 +8,7 @@
 // Errors of steps 1 to 8 end the load and are thrown to the caller as vb::Error.
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <memory>
@@ -82,6 +83,12 @@ QString variantConnStr(const QString &connStr, const QString &obolIzbrani);
 QString tasksQuery();
 
 class IniSnapshot;
+
+// Work a firm's databases may hold unfinished from an earlier session (a rename broken off between
+// its commits): each is run by odpribaze, under its name, once the firm's connections are open,
+// before the user's write rule is applied. Set at start-up; setting a name again replaces it.
+// A vb::Error it throws is shown and the load goes on.
+void setFirmOpeningWork(const QString &name, std::function<void()> work);
 
 // Reads the active firm's settings and opens its connections (see the comment at the top).
 // `settingsRead`: the settings file as the caller has just read it, when nothing wrote it since.

@@ -474,6 +474,9 @@ void RUKKazalniki::Graf()
     } catch (const vb::Error &e) {
         ui::showErrorBox(QString(), e);
     }
+    // A preparation that ended before its last row leaves no progress window (long work) behind.
+    if (shell::Grafstat *st = shell::Grafstat::current())
+        st->close();
     if (!self)
         return;
     graphRunning_ = false;

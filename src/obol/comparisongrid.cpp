@@ -54,16 +54,17 @@ std::shared_ptr<db::Recordset> openPlan(const QString &centres)
 {
     // The plan's amounts are added by kind over cost centres and into the statement's totals: a
     // plan whose amounts cannot all be added is refused by its column and rows before any of it
-    // is shown.
+    // is shown. The check reads the whole plan once for each change of its file (db::requireSumsHeld
+    // keeps its sums while the file stands still), and the statement's printout makes the same check.
     requirePlanSums();
     auto rs = std::make_shared<db::Recordset>();
     const QString own = core::costCentreRestriction(QStringLiteral("Strm"));
     if (!own.isEmpty() || !centres.isEmpty()) {
         // Only the rows the comparison reads: those of the cost centre or group shown (a plan of
-        // every kind by every cost centre is not read whole for one of them), and for a user
-        // limited to some cost centres those of theirs, so that a group sums their members only.
-        // The rows in the order of the index, found by their key (the seeks fall back to finds
-        // in that order).
+        // every kind by every cost centre is not read whole for one of them), found through the
+        // plan's index by cost centre, and for a user limited to some cost centres those of
+        // theirs, so that a group sums their members only. The rows in the order of the index
+        // by kind, found by their key (the seeks fall back to finds in that order).
         const QString shown = centres.isEmpty()
             ? QString()
             : QStringLiteral(" and Strm LIKE '") + db::likeText(centres.trimmed()) + QStringLiteral("*' ");

@@ -42,6 +42,14 @@ std::vector<vb::Variant> realizationParams(const QString &table, vb::Date from, 
     return p;
 }
 
+void requireStatementSums(const QString &table)
+{
+    QStringList keys{QStringLiteral("SKONTO"), QStringLiteral("STRM")};
+    if (table.compare(kKumulativni, Qt::CaseInsensitive) == 0)
+        keys.prepend(QStringLiteral("MESEC"));
+    core::requireStoredSums(core::connections().cnZev, table, QStringLiteral("ZNESEK"), keys, QStringLiteral("Znesek"));
+}
+
 bool printRealization(const QString &report, const QString &table, std::vector<vb::Variant> params)
 {
     if (!core::MainTableExists(table)) {
@@ -50,10 +58,7 @@ bool printRealization(const QString &report, const QString &table, std::vector<v
     }
     // The realization sums the statement's amounts by cost centre and kind: a statement another
     // program wrote whose amounts cannot all be added is refused by its column and rows.
-    QStringList keys{QStringLiteral("SKONTO"), QStringLiteral("STRM")};
-    if (table.compare(kKumulativni, Qt::CaseInsensitive) == 0)
-        keys.prepend(QStringLiteral("MESEC"));
-    core::requireStoredSums(core::connections().cnZev, table, QStringLiteral("ZNESEK"), keys, QStringLiteral("Znesek"));
+    requireStatementSums(table);
     // The header of a user limited to some cost centres says whose cost centres it holds.
     core::addUserCentresToHeader(params);
     report::ReportRequest r;

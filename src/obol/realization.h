@@ -21,6 +21,11 @@ std::vector<vb::Variant> realizationParams(const QString &table, vb::Date from, 
 // A date text as its month "yyyymm"; a text that is no date comes back as it is.
 QString monthOf(const QString &dateText);
 
+// Throws db::SumNotHeld naming the column "Znesek" and the rows (month/kind/cost centre in
+// OBOL_KUMULATIVNI, kind/cost centre in a period table) when the amounts of a statement's table
+// cannot all be added; a table that cannot be read so is left to the reader's own queries.
+void requireStatementSums(const QString &table);
+
 // Refuses with a message while `table` does not exist; otherwise hands the report to the
 // report printer and shows it. False when nothing was handed over.
 bool printRealization(const QString &report, const QString &table, std::vector<vb::Variant> params);

@@ -7,11 +7,13 @@
 #include "obol/kreirajtab.h"
 #include "obol/levels.h"
 #include "obol/printhooks.h"
+#include "obol/realization.h"
 #include "obol/shellprogress.h"
 #include "obol/statementexport.h"
 
 #include "core/formmemory.h"
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "shell/progress.h"
@@ -572,17 +574,30 @@ void StatementWindow::runFill(FillKind kind, const std::function<FillEnd()> &fil
     setFillControls(false);
     core::HourglassOn();
     FillEnd end = FillEnd::Filled;
-    try {
-        end = fill();
-    } catch (...) {
+    fillFailure_ = nullptr;
+    const auto failed = [this](std::exception_ptr why) {
         // A fill that failed shows none of its rows: a statement cut short would read as whole.
+        // What reads the grid afterwards (a printout, a transfer) is refused with the same words.
         Gridpod->setRows(Gridpod->FixedRows() + 1);
         for (int c = 0; c < Gridpod->Cols(); ++c)
             Gridpod->setTextMatrix(Gridpod->FixedRows(), c, QString());
         figures_->clear();
+        fillFailure_ = std::move(why);
         filling_ = false;
         refillPending_ = false;
         setFillControls(true);
+    };
+    try {
+        // The totals the grid adds itself (a row over every cost centre, a group, the company)
+        // go through the sums rule: amounts that cannot be added are named by their column and
+        // rows, as the statement's own sums name them.
+        core::requireSumsWhileSumming([&] { end = fill(); }, [this, kind] { nameRefusedSums(kind); });
+    } catch (const vb::Error &) {
+        failed(std::current_exception());
+        throw;
+    } catch (...) {
+        failed(std::make_exception_ptr(
+            vb::Error(5, objectName(), QStringLiteral("Izkaz ni prikazan, ker njegovo polnjenje ni uspelo."))));
         throw;
     }
     filling_ = false;
@@ -608,6 +623,34 @@ void StatementWindow::runFill(FillKind kind, const std::function<FillEnd()> &fil
         refillPending_ = false;
         polni_tab();
     }
+}
+
+void StatementWindow::nameRefusedSums(FillKind kind) const
+{
+    const auto tableOf = [](const QString &od, const QString &dd) {
+        return isDateText(od) && isDateText(dd)
+            ? periodTableName(vb::readTypedDate(od).date, vb::readTypedDate(dd).date)
+            : QString();
+    };
+    const QString shown = cumulative() ? kKumulativni
+        : state_.shown.opened            ? periodTableName(state_.shown.from, state_.shown.to)
+                                         : periodTableName(state_.obdobjeOd, state_.obdobjeDo);
+    requireStatementSums(shown);
+    if (kind != FillKind::Comparison)
+        return;
+    if (Check3->isChecked() && !cumulative()) {
+        const QString compared = tableOf(state_.shown.odP, state_.shown.ddP);
+        if (!compared.isEmpty())
+            requireStatementSums(compared);
+    }
+    if (ChKPLAN->isChecked())
+        requirePlanSums();
+}
+
+void StatementWindow::requireShownStatement() const
+{
+    if (fillFailure_)
+        std::rethrow_exception(fillFailure_);
 }
 
 void StatementWindow::Option1Click(bool osvezi) { levelRoutine(Level::Analiticno, osvezi); }
@@ -727,6 +770,7 @@ void StatementWindow::gridpod_SelChange()
 
 void StatementWindow::kreiraj_RS(int &n, const QString &maxstrm)
 {
+    requireShownStatement();
     const auto &rs = DATA2->Recordset();
     const long p = standsOnRecord(rs) ? rs->AbsolutePosition() : 0;
     Rs0 = kreirajRS(*Gridpod, p, n, maxstrm, figures_.get());
@@ -734,6 +778,7 @@ void StatementWindow::kreiraj_RS(int &n, const QString &maxstrm)
 
 void StatementWindow::kreiraj_RSP()
 {
+    requireShownStatement();
     Rs0 = printRecordsetP(*Gridpod, Check3->isChecked() && ChKPLAN->isChecked(), figures_.get());
 }
 

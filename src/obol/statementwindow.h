@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -76,6 +77,9 @@ public:
     void POKAZI_PROMET(const QString &TVSP, const QString &Tstrm);
     // The double-click on Gridpod: the figure of the current cell.
     void Gridpod_DblClick();
+    // Refuses (throws again) what the last fill was refused with, while the grid holds none of
+    // its statement: a printout or a transfer of the grid would give an empty statement.
+    void requireShownStatement() const;
     // The print recordsets Rs0: by cost centres (n columns from the current cost centre's
     // column, none beyond the header maxstrm; the total column alone when it is current), and
     // of the comparison grid.
@@ -193,6 +197,9 @@ protected:
     // closes the window once the handlers under way have returned.
     enum class FillKind { Statement, Comparison };
     void runFill(FillKind kind, const std::function<FillEnd()> &fill);
+    // A fill refused for sums it could not make: the tables it read checked whole, so that the
+    // refusal names the column and the rows (db::SumNotHeld); nothing thrown when they pass.
+    void nameRefusedSums(FillKind kind) const;
     // The input fields both statement fills and both comparison fills have (the comparison
     // opens the plan when it is asked for).
     template <class In>
@@ -292,6 +299,8 @@ protected:
     std::unique_ptr<ObolChoices> choices_;
     std::function<std::unique_ptr<BuildProgress>()> progressFactory_;
     QPixmap sigma_;
+    // Why the last fill failed, while the grid shows none of its statement.
+    std::exception_ptr fillFailure_;
     bool filling_ = false;
     bool opening_ = false; // the statement is being opened or built
     bool refillPending_ = false;

@@ -425,6 +425,7 @@ void ZevObol::activity(QCheckBox *box)
 
 void ZevObol::mnuexcel_Click()
 {
+    requireShownStatement();
     const QString name = QStringLiteral("OBOL ") + datumod->Text() + QLatin1Char(' ') + datumdo->Text();
     const QString folder = core::usableExportFolder();
     if (folder.isEmpty())

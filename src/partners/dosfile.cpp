@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/inifile.h"
+#include "core/longwork.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "partners/numbering.h"
@@ -111,6 +112,10 @@ void zapisdos(db::Recordset &rs)
         const QString command = dosCommand();
         if (!isFilled(command))
             return;
+        // The hand-over lets the user's clicks through while the file is written and the program
+        // started: long work, so that the firm is not switched nor the program ended under it. It
+        // follows a save that stands, so it is not refused itself.
+        const core::LongWork work(QStringLiteral("Zapis podatkov za DOS aplikacije"));
         if (command.size() < 9)
             throw vb::Error(5, QStringLiteral("zapisdos"), QStringLiteral("Neveljaven klic postopka ali argument."));
         const QString folder = vb::mapWindowsPath(command.left(command.size() - 9));

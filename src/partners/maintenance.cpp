@@ -7,6 +7,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
+#include <QMap>
+
 #include <algorithm>
 
 namespace partners {
@@ -69,7 +71,7 @@ QSet<QString> activeCodes()
     return codes;
 }
 
-int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString &title)
+int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString &title, InactiveWalk *walk)
 {
     int deleted = 0;
     if (rs.EOF() && rs.BOF())
@@ -121,9 +123,14 @@ int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString
                             begin();
                             rs.Delete();
                         },
-                        title))
+                        title)) {
+                    if (walk)
+                        walk->cancelled = true;
                     break;
+                }
                 ++deleted;
+            } else if (!code.isEmpty() && walk) {
+                walk->kept << code;
             }
             rs.MoveNext();
         }
@@ -137,6 +144,49 @@ int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString
     }
     commit();
     return deleted;
+}
+
+QString inactiveWalkText(int deleted, const InactiveWalk &walk)
+{
+    QString text = QStringLiteral("Brisanje neaktivnih partnerjev: %1 izbrisanih").arg(deleted);
+    if (walk.cancelled)
+        text = QStringLiteral("Brisanje neaktivnih partnerjev je bilo prekinjeno: %1 izbrisanih").arg(deleted);
+    QHash<QString, QList<codelists::CodeUse>> uses;
+    try {
+        uses = codelists::usesOfCodes(QStringLiteral("PARTNER"), QSet<QString>(walk.kept.cbegin(), walk.kept.cend()), true);
+    } catch (const vb::Error &e) {
+        return text + QStringLiteral(", %1 obdržanih; zakaj so obdržani, ni mogoče prebrati: %2")
+                          .arg(walk.kept.size())
+                          .arg(e.description());
+    }
+    // The activity the question names: the ledger's postings, the sales centre's documents and
+    // invoices (of this firm or another sharing the partners).
+    const auto activity = [](const codelists::CodeUse &u) {
+        const bool ledger = (u.database == QLatin1String("glavna knjiga") || u.database.startsWith(QLatin1String("glavna knjiga ")))
+            && u.table.compare(QLatin1String("PROMET"), Qt::CaseInsensitive) == 0;
+        const bool sales = (u.database == QLatin1String("prodaja in zaloge") || u.database.startsWith(QLatin1String("prodaja in zaloge ")))
+            && (u.table.compare(QLatin1String("gladok"), Qt::CaseInsensitive) == 0
+                || u.table.compare(QLatin1String("racuni"), Qt::CaseInsensitive) == 0);
+        return ledger || sales;
+    };
+    QMap<QString, int> reasons; // the kind of row -> the partners it keeps
+    int keptWithoutActivity = 0;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it) {
+        if (std::any_of(it->cbegin(), it->cend(), activity))
+            continue;
+        ++keptWithoutActivity;
+        for (const codelists::CodeUse &u : *it)
+            ++reasons[u.settings ? QStringLiteral("%1: [%2] %3").arg(u.database, u.table, u.column)
+                      : u.dependent ? QStringLiteral("%1: %2.%3, partnerjeve lastne vrstice").arg(u.database, u.table, u.column)
+                                    : QStringLiteral("%1: %2.%3").arg(u.database, u.table, u.column)];
+    }
+    text += QStringLiteral(", %1 obdržanih").arg(keptWithoutActivity);
+    if (keptWithoutActivity == 0)
+        return text + QLatin1Char('.');
+    text += QStringLiteral(", ker jih navajajo druge vrstice, čeprav nimajo prometa v GK ali Prodajnem centru:");
+    for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+        text += QStringLiteral("\r\n%1 (partnerjev: %2)").arg(it.key()).arg(it.value());
+    return text;
 }
 
 QString taxConversionStatement(bool sqlServer)

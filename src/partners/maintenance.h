@@ -4,6 +4,7 @@
 // statement that turns eight-character tax numbers into VAT identification numbers.
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -28,11 +29,26 @@ void addSalesCodes(db::Connection &gax, QSet<QString> &codes);
 // by codeKey. Throws vb::Error when a database cannot be read (nothing is then known).
 QSet<QString> activeCodes();
 
+// What a walk of deleteInactive passed over: the codes of the partners it kept because something
+// names them, and whether the user ended it while another user held the database.
+struct InactiveWalk {
+    QStringList kept;
+    bool cancelled = false;
+};
+
 // Walks `rs` from its first row and deletes every partner whose code is not in `active`.
 // A partner without a code is never deleted. Returns the number deleted; errors pass on
 // (what was deleted before stays deleted). While another user holds the database the user is
 // asked to try again (under `title`); cancelling ends the walk, keeping what was deleted.
-int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString &title = QString());
+int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString &title = QString(),
+                   InactiveWalk *walk = nullptr);
+
+// What the user is told after the walk: "Brisanje neaktivnih partnerjev: N izbrisanih, M
+// obdržanih, ker …", M the partners kept although they have no postings in the ledger nor
+// documents or invoices of the sales centre (what the question calls inactive), with each kind
+// of row that keeps them and the number of partners it keeps. When those rows cannot be read, the
+// counts alone, and why.
+QString inactiveWalkText(int deleted, const InactiveWalk &walk);
 
 // The conversion statement in the form of the partner database.
 QString taxConversionStatement(bool sqlServer);

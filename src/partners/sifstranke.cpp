@@ -664,6 +664,7 @@ void sifStranke::mnupartbrisi_Click()
         return;
     }
     core::HourglassOn();
+    QString told;
     try {
         // Every code in use is read before anything is deleted: a failed read deletes nothing.
         // A partner is active when any row of the firm's databases names it (postings of the
@@ -671,11 +672,15 @@ void sifStranke::mnupartbrisi_Click()
         // analytic plan) or it has rows of its own (contract data, phones, agreements).
         const QSet<QString> active = activeCodes();
         Tabela->setEnabled(false);
-        deleteInactive(*rs, active, windowTitle());
+        InactiveWalk walk;
+        const int deleted = deleteInactive(*rs, active, windowTitle(), &walk);
         Tabela->setEnabled(true);
         if (!rs->BOF() || !rs->EOF())
             rs->MoveFirst();
         Tabela->Refresh();
+        // What was deleted and why the others stay; a walk the user ended is told by its question.
+        if (!walk.cancelled)
+            told = inactiveWalkText(deleted, walk);
     } catch (const vb::Error &e) {
         Tabela->setEnabled(true);
         Tabela->Refresh();
@@ -686,6 +691,8 @@ void sifStranke::mnupartbrisi_Click()
     }
     core::HourglassOff();
     core::closeQuietly(gk);
+    if (!told.isEmpty())
+        ui::prompter().msgBox(told, ui::vbOKOnly | ui::vbInformation, windowTitle());
 }
 
 void sifStranke::mnupretvori_Click()

@@ -3,6 +3,7 @@
 // LOOP records (DOKtisk), the recordsets of each document, and the body with its levels,
 // groups and sums (DOKtelo). The print window and the preview start it with their choices; a
 // caller without a window starts it the same way.
+#include "core/longwork.h"
 #include "report/engine.h"
 #include "report/loopslices.h"
 
@@ -51,6 +52,9 @@ QString pastTheEndMessage(int pages);
 struct DocumentRun {
     explicit DocumentRun(EngineState &s) : st(s), rangeEnded(s.rangeEnded) {}
     EngineState &st;
+    // A run of the report printer (printed, previewed, faxed or exported) yields to the user
+    // before it ends: it is long work for as long as it lasts, with or without its window.
+    std::shared_ptr<core::LongWork> work = std::make_shared<core::LongWork>(QStringLiteral("Priprava izpisa"));
     RunSettings settings;
     bool loopMode = false;
     long topMargin = 0;

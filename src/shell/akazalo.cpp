@@ -876,13 +876,17 @@ bool AKazalo::endAfterTasks()
         return false;
     if (endAfterTasks_.isActive())
         return true; // asked already: the end is on its way
+    // A stop button is named only when the task's window has one, by its own caption.
+    const QString stop = runningTaskStopButton();
+    const QString ends = stop.isEmpty()
+        ? QStringLiteral("Program se bo končal, ko se opravilo konča.")
+        : QStringLiteral("Program se bo končal, ko se opravilo konča; prej ga lahko ustavite z gumbom »%1«.").arg(stop);
     ui::prompter().msgBox(held.isEmpty()
-                              ? core::longWorkRunningText(running)
-                                    + QStringLiteral(" Program se bo končal, ko se opravilo konča.")
+                              ? core::longWorkRunningText(running) + QLatin1Char(' ') + ends
                               : QStringLiteral("Opravilo programa (npr. gradnja obola, uvoz plana ali delitev) še "
-                                               "spreminja podatkovno bazo %1. Program se bo končal, ko se opravilo "
-                                               "konča; prej ga lahko ustavite z gumbom »Prekini«.")
-                                    .arg(held.join(QStringLiteral(", "))),
+                                               "spreminja podatkovno bazo %1. ")
+                                        .arg(held.join(QStringLiteral(", ")))
+                                    + ends,
                           ui::vbOKOnly | ui::vbInformation, QStringLiteral("Konec"));
     // Looked at while the task's window lets events through, and once it has returned: the end
     // comes when no task holds a database, its last box is answered and its handler has ended.

@@ -1,6 +1,7 @@
 #include "shell/progress.h"
 
 #include "core/globals.h"
+#include "core/longwork.h"
 #include "platform/ui/settle.h"
 #include "platform/vb/error.h"
 
@@ -88,6 +89,7 @@ RecordsetProgress::RecordsetProgress(std::shared_ptr<db::Recordset> recordset,
     setWindowTitle(caption);
     core::runState().stopRequested = false;
     if (rs) rs->addListener(this);
+    work_ = std::make_unique<core::LongWork>(caption);
 }
 
 RecordsetProgress::~RecordsetProgress() { release(); }
@@ -105,6 +107,21 @@ void RecordsetProgress::closeEvent(QCloseEvent *e)
     // The recordset may be inside its event dispatch: the reference is released with the window.
     closed_ = true;
     QWidget::closeEvent(e);
+    if (e->isAccepted())
+        work_.reset();
+}
+
+// The work is told by the caption the window shows now (a build's stage).
+static void followCaption(QEvent *e, const QWidget &w, core::LongWork *work)
+{
+    if (e->type() == QEvent::WindowTitleChange && work)
+        work->rename(w.windowTitle());
+}
+
+void RecordsetProgress::changeEvent(QEvent *e)
+{
+    followCaption(e, *this, work_.get());
+    QWidget::changeEvent(e);
 }
 
 void RecordsetProgress::MoveComplete(int, const vb::Error *, int &, db::Recordset &r)
@@ -225,12 +242,23 @@ DAOstat::DAOstat(const QString &caption)
     PBar = makeBar(this, QStringLiteral("PBar"));
     lay->addWidget(PBar);
     core::runState().stopRequested = false;
+    work_ = std::make_unique<core::LongWork>(windowTitle());
+}
+
+DAOstat::~DAOstat() = default;
+
+void DAOstat::changeEvent(QEvent *e)
+{
+    followCaption(e, *this, work_.get());
+    QWidget::changeEvent(e);
 }
 
 void DAOstat::closeEvent(QCloseEvent *e)
 {
     core::runState().stopRequested = true;
     QWidget::closeEvent(e);
+    if (e->isAccepted())
+        work_.reset();
 }
 
 DAOstat *DAOstat::open(const QString &caption)
@@ -243,5 +271,17 @@ DAOstat *DAOstat::open(const QString &caption)
 }
 
 DAOstat *DAOstat::current() { return g_daostat; }
+
+QString runningTaskStopButton()
+{
+    QString caption;
+    for (const OpenWindow &w : openWindows()) {
+        if (!w.window || !w.window->isVisible())
+            continue;
+        if (const auto *stop = w.window->findChild<QPushButton *>(QStringLiteral("Command1")))
+            caption = stop->text();
+    }
+    return caption;
+}
 
 } // namespace shell

@@ -9,6 +9,9 @@
 // again from the same task replaces it. Opening one clears core::runState().stopRequested; the
 // button "Prekini" of Frmstatus sets it; Grafstat and DAOstat set it whenever they close.
 // Frmstatus and Grafstat close themselves when their recordset reaches its end.
+// A progress window that is open is long work (core::LongWork, named by its caption as it
+// stands) until it closes: whatever task shows one, the program's end follows it and the firm switch, the OBOL
+// variant, maintenance and the upgrade are refused while it runs, as for every long work.
 //
 //   auto *st = shell::Frmstatus::open(rs, "Priprava izpisa");
 //   st->Label1->setText("Stran: 1"); st->show();
@@ -22,6 +25,10 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace core {
+class LongWork;
+}
 
 namespace shell {
 
@@ -38,10 +45,12 @@ protected:
     RecordsetProgress(std::shared_ptr<db::Recordset> recordset, const QString &caption);
     ~RecordsetProgress() override;
     void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
     virtual void rowChanged() {}
     void release();
     QProgressBar *bar_ = nullptr;
     bool closed_ = false;
+    std::unique_ptr<core::LongWork> work_;
 };
 
 class Frmstatus : public RecordsetProgress {
@@ -84,9 +93,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     explicit DAOstat(const QString &caption);
+    ~DAOstat() override;
+    std::unique_ptr<core::LongWork> work_;
 };
+
+// The caption of the stop button of the running task's progress window ("Prekini"), or empty
+// when no progress window that shows has one: what a message may tell the user to press.
+QString runningTaskStopButton();
 
 } // namespace shell

@@ -4,7 +4,7 @@
 // every row are as they were. A rebuild that deletes no kind in use goes through and keeps the
 // kind set by hand for an account outside classes 4 and 7.
 #include "codelists/sifvsp.h"
-#include "codelistsfixture.h"
+#include "demorename.h"
 
 #include "core/inifile.h"
 #include "platform/grid/toolbar.h"
@@ -20,36 +20,23 @@
 
 namespace {
 
-struct KindsRebuildOnTheDemoFirm : ::testing::Test {
-    testsupport::TempDir dir;
-    QString home;
-    QString previousCurrent = QDir::currentPath();
-    std::unique_ptr<testsupport::EnvGuard> homeGuard;
-
+struct KindsRebuildOnTheDemoFirm : codelisttest::DemoFirmTest {
+    KindsRebuildOnTheDemoFirm()
+    {
+        postings = 600;
+        archive = false;
+    }
     void SetUp() override
     {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 600;
-        o.year = 2025;
-        o.archive = false;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        home = QDir(dir.path()).absolutePath();
-        homeGuard = std::make_unique<testsupport::EnvGuard>("ZEV_HOME", home);
-        testsupport::startDemoInstallation(home);
+        DemoFirmTest::SetUp();
+        load();
         // The variant "Skrajšani OBOL", as its menu entry selects it.
         core::settings().obolIzbrani = QStringLiteral("1");
         core::settings().obolVspTable = QStringLiteral("OBOLVSP1");
     }
-    void TearDown() override
-    {
-        testsupport::stopDemoInstallation();
-        QDir::setCurrent(previousCurrent);
-    }
     QStringList rows(const char *file, const char *query) const
     {
-        return testsupport::SqliteReader(QDir(home).filePath(QString::fromLatin1(file))).rows(QString::fromLatin1(query));
+        return DemoFirmTest::rows(file, QString::fromLatin1(query));
     }
     // The kinds window's entry, then the dialog with the digit count typed and confirmed.
     void rebuild(const char *digits)
@@ -100,24 +87,15 @@ TEST_F(KindsRebuildOnTheDemoFirm, KindsInUseAreNotDeleted)
 TEST_F(KindsRebuildOnTheDemoFirm, AnAccountOfAnotherClassKeepsItsKind)
 {
     // The variant's rows and the chart's hand-set kinds cleared: only kinds nothing names remain.
-    auto exec = [&](const char *file, const char *sql) {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath(QString::fromLatin1(file))).constData(), &db),
-                  SQLITE_OK);
-        char *err = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(db);
-    };
     for (const char *t : {"plan", "obol", "OBOL_KUMULATIVNI"})
-        exec("ZEV1.MDB", QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)).toUtf8().constData());
-    for (const QString &t : testsupport::SqliteReader(QDir(home).filePath("ZEV1.MDB")).tables())
+        sql("ZEV1.MDB", QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+    for (const QString &t : testsupport::SqliteReader(path("ZEV1.MDB")).tables())
         if (t.startsWith(QStringLiteral("Obol_"), Qt::CaseInsensitive))
-            exec("ZEV1.MDB", QStringLiteral("DELETE FROM \"%1\"").arg(t).toUtf8().constData());
-    exec("GAX.MDB", "UPDATE sifsklad SET OBOLVSP=NULL");
-    exec("TOLSIF.MDB", "UPDATE KONTI SET OBOL1=NULL WHERE substr(Konto,1,1) NOT IN ('4','7')");
+            sql("ZEV1.MDB", QStringLiteral("DELETE FROM \"%1\"").arg(t));
+    sql("GAX.MDB", QStringLiteral("UPDATE sifsklad SET OBOLVSP=NULL"));
+    sql("TOLSIF.MDB", QStringLiteral("UPDATE KONTI SET OBOL1=NULL WHERE substr(Konto,1,1) NOT IN ('4','7')"));
     // An account of class 5 pointed by hand to the kind 400, which the rebuild makes.
-    exec("TOLSIF.MDB", "INSERT INTO KONTI (Konto, Naziv, OBOL1) VALUES ('5999', 'Interni stroški', '400')");
+    sql("TOLSIF.MDB", QStringLiteral("INSERT INTO KONTI (Konto, Naziv, OBOL1) VALUES ('5999', 'Interni stroški', '400')"));
     ASSERT_FALSE(rows("TOLSIF.MDB", "SELECT Konto FROM KONTI WHERE Konto='400'").isEmpty());
 
     ui::TestPrompter prompts;
@@ -132,12 +110,7 @@ TEST_F(KindsRebuildOnTheDemoFirm, AnAccountOfAnotherClassKeepsItsKind)
 // A kind the settings hold (the small inventory's revenue, REZVPP) is not deleted from its list.
 TEST_F(KindsRebuildOnTheDemoFirm, AKindTheSettingsHoldIsNotDeleted)
 {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("GK.MDB")).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO OBOLVSP1 (vsp, Opis, PO) VALUES ('O9', 'Drobni inventar', 'P')", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    sql("GK.MDB", QStringLiteral("INSERT INTO OBOLVSP1 (vsp, Opis, PO) VALUES ('O9', 'Drobni inventar', 'P')"));
     core::WriteIniString(QStringLiteral("FIRMA1"), QStringLiteral("REZVPP"), core::settings().iniFile,
                          QStringLiteral("O9"));
 

@@ -4,189 +4,22 @@
 // from the program's own list of databases.
 #include "codelists/codecatalogue.h"
 #include "codelists/renamecascade.h"
-#include "codelists/sifnal.h"
-#include "codelistsfixture.h"
+#include "demorename.h"
 
-#include "support/demofirm.h"
-#include "support/sqlitescan.h"
-#include "platform/grid/datagrid.h"
-#include "platform/ini/inidocument.h"
 #include "platform/grid/toolbar.h"
-
-#include <QDirIterator>
-#include <QFile>
-#include <QMap>
 
 #include <algorithm>
 
-#include <sqlite3.h>
-
 namespace {
 
-// Every cell holding `code` (blanks around it ignored) in every table of every SQLite file below
-// `folder`: "FILE table.column" -> the number of rows.
-QMap<QString, int> cellsHolding(const QString &folder, const QString &code)
-{
-    QMap<QString, int> out;
-    for (const QString &path : testsupport::sqliteFilesBelow(folder)) {
-        const testsupport::SqliteReader db(path);
-        const QString file = QDir(folder).relativeFilePath(path);
-        for (const QString &table : db.tables())
-            for (const QString &column : db.columns(table)) {
-                const int n = db.rows(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE typeof(\"%2\")='text' AND "
-                                                     "trim(\"%2\")='%3'")
-                                          .arg(table, column, code))
-                                  .value(0)
-                                  .toInt();
-                if (n > 0)
-                    out[file + QLatin1Char(' ') + table + QLatin1Char('.') + column] = n;
-            }
-    }
-    return out;
-}
+using codelisttest::cellsHolding;
+using codelisttest::filesOf;
+using codelisttest::keysHolding;
+using codelisttest::listed;
+using codelisttest::referencesTo;
+using codelisttest::total;
 
-// Every key of every settings file below `folder` whose value (blanks around it ignored) is `code`:
-// "ZEV.ini [FIRMA1] REZSTRM" -> 1. The files and keys are taken from the folder, not from the
-// program's list of keys that hold codes.
-QMap<QString, int> keysHolding(const QString &folder, const QString &code)
-{
-    QMap<QString, int> out;
-    QDirIterator it(folder, {QStringLiteral("*.ini"), QStringLiteral("*.INI")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        QString section;
-        for (const QByteArray &raw : f.readAll().split('\n')) {
-            const QString line = QString::fromLatin1(raw).trimmed();
-            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
-                section = line.mid(1, line.size() - 2);
-            else if (line.contains(QLatin1Char('=')) && line.section(QLatin1Char('='), 1).trimmed() == code)
-                out[QDir(folder).relativeFilePath(path) + QStringLiteral(" [") + section + QStringLiteral("] ")
-                    + line.section(QLatin1Char('='), 0, 0)] = 1;
-        }
-    }
-    return out;
-}
-
-// Every cell and settings key holding `code` below `folder`.
-QMap<QString, int> referencesTo(const QString &folder, const QString &code)
-{
-    QMap<QString, int> out = cellsHolding(folder, code);
-    out.insert(keysHolding(folder, code));
-    return out;
-}
-
-QString listed(const QMap<QString, int> &cells)
-{
-    QStringList l;
-    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-        l << it.key() + QStringLiteral(": ") + QString::number(it.value());
-    return l.join(QStringLiteral("\n"));
-}
-
-int total(const QMap<QString, int> &cells)
-{
-    int n = 0;
-    for (int v : cells)
-        n += v;
-    return n;
-}
-
-QStringList filesOf(const QMap<QString, int> &cells)
-{
-    QStringList out;
-    for (const QString &k : cells.keys())
-        if (!out.contains(k.section(QLatin1Char(' '), 0, 0)))
-            out << k.section(QLatin1Char(' '), 0, 0);
-    return out;
-}
-
-struct RenameOnTheDemoFirm : ::testing::Test {
-    testsupport::TempDir dir;
-    QString home;
-    QString previousCurrent = QDir::currentPath();
-    std::unique_ptr<testsupport::EnvGuard> homeGuard;
-    std::unique_ptr<codelists::sifNAL> w;
-
-    void SetUp() override
-    {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 1500;
-        o.year = 2025;
-        o.archive = true;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        home = QDir(dir.path()).absolutePath();
-    }
-    void TearDown() override
-    {
-        if (w)
-            w->Tabela->setDataChanged(false);
-        w.reset();
-        testsupport::stopDemoInstallation();
-        QDir::setCurrent(previousCurrent);
-    }
-    // The small-inventory database the firm's POTREZ names, holding the code in its movements.
-    void smallInventory(const QString &code)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("REZ.MDB")).constData(), &db), SQLITE_OK);
-        const QString sql = QStringLiteral("CREATE TABLE promet (NALOG VARCHAR(15), SIFRA VARCHAR(20), PRIHODEK CURRENCY);"
-                                           "INSERT INTO promet VALUES ('%1','DI1',10), ('%1','DI2',5), ('11001','DI3',7);"
-                                           )
-                                .arg(code);
-        ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-        QFile f(QDir(home).filePath("ZEV.ini"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ini::Document doc = ini::Document::parse(f.readAll());
-        f.close();
-        doc.setValue(QStringLiteral("FIRMA1"), QStringLiteral("POTREZ"),
-                     QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\\REZ.MDB"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(doc.serialize());
-    }
-    // `key` of every firm section of ZEV.ini set to `value`.
-    void setKey(const char *key, const QString &value)
-    {
-        QFile f(QDir(home).filePath("ZEV.ini"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ini::Document doc = ini::Document::parse(f.readAll());
-        f.close();
-        for (const char *section : {"POTI", "FIRMA1", "FIRMA2", "FIRMA3"})
-            doc.setValue(QString::fromLatin1(section), QString::fromLatin1(key), value);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(doc.serialize());
-    }
-    // The cost-centre window on the firm, at the row of `code`.
-    void openCentresAt(const QString &code)
-    {
-        load();
-        w.reset(new codelists::sifNAL);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->show();
-        QApplication::processEvents();
-        w->rs->MoveFirst();
-        w->rs->Find(QStringLiteral("nalog='%1'").arg(code));
-        ASSERT_FALSE(w->rs->EOF()) << code.toStdString();
-    }
-    // The code of the current row retyped, and the cell left as the user leaves it.
-    void retype(const QString &code)
-    {
-        w->Tabela->setCol(0);
-        w->Tabela->Columns(0).setText(code);
-        w->Tabela->setCol(1);
-    }
-    // The firm loaded as the main window loads it.
-    void load()
-    {
-        homeGuard = std::make_unique<testsupport::EnvGuard>("ZEV_HOME", home);
-        testsupport::startDemoInstallation(home);
-    }
-};
+struct RenameOnTheDemoFirm : codelisttest::DemoFirmTest {};
 
 TEST_F(RenameOnTheDemoFirm, NoDatabaseFileOfTheFolderKeepsTheOldCode)
 {
@@ -199,6 +32,13 @@ TEST_F(RenameOnTheDemoFirm, NoDatabaseFileOfTheFolderKeepsTheOldCode)
     ASSERT_FALSE(oldCode.isEmpty());
     const QString newCode = QStringLiteral("49999");
     smallInventory(oldCode);
+    // The balance forms' last stored computation, of the centre, in both years' ledgers: the
+    // table the forms make at their first stored computation.
+    for (const char *ledger : {"GK.MDB", "GKARH.MDB"})
+        sql(ledger, QStringLiteral("CREATE TABLE izppostobracun (obrazec VARCHAR(15), datumod DATETIME, datumdo DATETIME, "
+                                   "strm VARCHAR(15), stropis VARCHAR(50));"
+                                   "INSERT INTO izppostobracun VALUES ('IPI', '2025-01-01', '2025-03-31', '%1', 'Mesto');")
+                        .arg(oldCode));
     before = cellsHolding(home, oldCode);
     ASSERT_TRUE(cellsHolding(home, newCode).isEmpty());
     // The code stands in the databases the rename used to leave: the contracts, the archive
@@ -207,29 +47,15 @@ TEST_F(RenameOnTheDemoFirm, NoDatabaseFileOfTheFolderKeepsTheOldCode)
     for (const char *f : {"PARTNER.MDB", "GKARH.MDB", "ZEVARH.MDB", "REZ.MDB", "TOLSIF.MDB", "GK.MDB", "ZEV.MDB"})
         EXPECT_TRUE(files.contains(QString::fromLatin1(f))) << f << " " << files.join(' ').toStdString();
 
-    load();
-    w.reset(new codelists::sifNAL);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->show();
-    QApplication::processEvents();
+    openCentresAt(oldCode);
     ui::TestPrompter prompts;
     prompts.answerYes();
-    w->rs->MoveFirst();
-    w->rs->Find(QStringLiteral("nalog='%1'").arg(oldCode));
-    ASSERT_FALSE(w->rs->EOF());
-    w->Tabela->setCol(0);
-    w->Tabela->Columns(0).setText(newCode);
-    w->Tabela->setCol(1);
+    retype(newCode);
     EXPECT_EQ(w->Tabela->Col(), 1) << prompts.texts().join('\n').toStdString();
     EXPECT_EQ(prompts.texts(), QStringList{"Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."});
 
     const auto left = cellsHolding(home, oldCode);
-    EXPECT_TRUE(left.isEmpty()) << [&] {
-        QStringList l;
-        for (auto it = left.cbegin(); it != left.cend(); ++it)
-            l << it.key() + QStringLiteral(": ") + QString::number(it.value());
-        return l.join(QStringLiteral("\n")).toStdString();
-    }();
+    EXPECT_TRUE(left.isEmpty()) << listed(left).toStdString();
     // Every cell that held the old code holds the new one, and no other cell took it.
     const auto after = cellsHolding(home, newCode);
     EXPECT_EQ(after.keys(), before.keys());
@@ -312,14 +138,7 @@ TEST_F(RenameOnTheDemoFirm, ACentreTheSettingsHoldIsNotDeleted)
 {
     // A centre nothing but the settings names.
     const QString code = QStringLiteral("88888");
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("TOLSIF.MDB")).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO NALOGI (nalog, opis) VALUES ('88888', 'Drobni inventar')", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    sql("TOLSIF.MDB", QStringLiteral("INSERT INTO NALOGI (nalog, opis) VALUES ('88888', 'Drobni inventar')"));
     setKey("REZSTRM", code);
     openCentresAt(code);
     ui::TestPrompter prompts;
@@ -380,16 +199,10 @@ TEST_F(RenameOnTheDemoFirm, ACentreAConditionNamesIsNotRenamed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.named);
-        {
-            sqlite3 *db = nullptr;
-            ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("TOLSIF.MDB")).constData(), &db), SQLITE_OK);
-            const QString sql = QStringLiteral("DELETE FROM UPORABNIKI WHERE uporabnik='OMEJEN';"
-                                               "INSERT INTO UPORABNIKI (uporabnik, nivo, text1, TIP) VALUES "
-                                               "('OMEJEN', '05', '%1', 'ZE')")
-                                    .arg(QString::fromUtf8(c.user).replace("'", "''"));
-            ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-            sqlite3_close(db);
-        }
+        sql("TOLSIF.MDB", QStringLiteral("DELETE FROM UPORABNIKI WHERE uporabnik='OMEJEN';"
+                                         "INSERT INTO UPORABNIKI (uporabnik, nivo, text1, TIP) VALUES "
+                                         "('OMEJEN', '05', '%1', 'ZE')")
+                              .arg(QString::fromUtf8(c.user).replace("'", "''")));
         setKey("DNFILTER", QString::fromUtf8(c.filter));
         const auto before = cellsHolding(home, "21002");
         openCentresAt("21002");
@@ -403,10 +216,7 @@ TEST_F(RenameOnTheDemoFirm, ACentreAConditionNamesIsNotRenamed)
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.named))) << told.toStdString();
         EXPECT_EQ(cellsHolding(home, "21002"), before);
         EXPECT_TRUE(cellsHolding(home, "21009").isEmpty());
-        w->Tabela->setDataChanged(false);
-        w.reset();
-        testsupport::stopDemoInstallation();
-        homeGuard.reset();
+        unload();
     }
 }
 

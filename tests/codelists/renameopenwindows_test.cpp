@@ -2,7 +2,7 @@
 // are read again with the rename, so its next evaluation writes them where they are now instead
 // of telling the user that another user changed them, and it adds the renamed centre's figures.
 #include "codelists/sifnal.h"
-#include "codelistsfixture.h"
+#include "demorename.h"
 
 #include "indicators/rukkazalniki.h"
 #include "platform/grid/datagrid.h"
@@ -16,32 +16,13 @@
 
 namespace {
 
-struct RenameWithWindowsOpen : ::testing::Test {
-    testsupport::TempDir dir;
-    QString home;
-    QString previousCurrent = QDir::currentPath();
-    std::unique_ptr<testsupport::EnvGuard> homeGuard;
-
-    void SetUp() override
+struct RenameWithWindowsOpen : codelisttest::DemoFirmTest {
+    RenameWithWindowsOpen()
     {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 800;
-        o.year = 2025;
-        o.archive = false;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        home = QDir(dir.path()).absolutePath();
+        postings = 800;
+        archive = false;
     }
-    void TearDown() override
-    {
-        testsupport::stopDemoInstallation();
-        QDir::setCurrent(previousCurrent);
-    }
-    QStringList own(const QString &query) const
-    {
-        return testsupport::SqliteReader(QDir(home).filePath("ZEV.MDB")).rows(query);
-    }
+    QStringList own(const QString &query) const { return rows("ZEV.MDB", query); }
 };
 
 TEST_F(RenameWithWindowsOpen, TheIndicatorsWindowReadsItsRowsAgain)
@@ -49,16 +30,8 @@ TEST_F(RenameWithWindowsOpen, TheIndicatorsWindowReadsItsRowsAgain)
     // An indicator of one centre, a centre that heads no group.
     const QString aop = own("SELECT AOP FROM KAZALNIKI WHERE IZVOR='GK' ORDER BY AOP").value(0);
     ASSERT_FALSE(aop.isEmpty());
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("ZEV.MDB")).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, QStringLiteral("UPDATE KAZALNIKI SET STRM='21002' WHERE AOP='%1'").arg(aop).toUtf8(),
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
-    homeGuard = std::make_unique<testsupport::EnvGuard>("ZEV_HOME", home);
-    testsupport::startDemoInstallation(home);
+    sql("ZEV.MDB", QStringLiteral("UPDATE KAZALNIKI SET STRM='21002' WHERE AOP='%1'").arg(aop));
+    load();
 
     indicators::RUKKazalniki kazalniki;
     kazalniki.show();

@@ -7,7 +7,7 @@
 // the group it lay in (its code begins with its group head's code), so a row that reads a group
 // reads the same centres.
 #include "codelists/sifnal.h"
-#include "codelistsfixture.h"
+#include "demorename.h"
 
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
@@ -49,32 +49,8 @@ struct WalkCell {
     QString code;
 };
 
-struct RenameWalk : ::testing::Test {
-    testsupport::TempDir dir;
-    QString home;
-    QString previousCurrent = QDir::currentPath();
-    std::unique_ptr<testsupport::EnvGuard> homeGuard;
-    std::unique_ptr<codelists::sifNAL> w;
-
-    void SetUp() override
-    {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 800;
-        o.year = 2025;
-        o.archive = true;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        home = QDir(dir.path()).absolutePath();
-    }
-    void TearDown() override
-    {
-        if (w)
-            w->Tabela->setDataChanged(false);
-        w.reset();
-        testsupport::stopDemoInstallation();
-        QDir::setCurrent(previousCurrent);
-    }
+struct RenameWalk : codelisttest::DemoFirmTest {
+    RenameWalk() { postings = 800; }
     QStringList centres() const
     {
         return testsupport::SqliteReader(QDir(home).filePath("TOLSIF.MDB")).rows("SELECT nalog FROM NALOGI ORDER BY 1");
@@ -155,14 +131,7 @@ struct RenameWalk : ::testing::Test {
 TEST_F(RenameWalk, EveryCellFollowsItsCentreAndEveryCentreStaysInItsGroup)
 {
     // A centre nothing names, for a delete that goes through.
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("TOLSIF.MDB")).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO NALOGI (nalog, opis) VALUES ('92009', 'Prazno')", nullptr, nullptr,
-                               nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    sql("TOLSIF.MDB", QStringLiteral("INSERT INTO NALOGI (nalog, opis) VALUES ('92009', 'Prazno')"));
     const QStringList original = centres();
     // The small inventory's centre, kept in the settings of every firm section.
     {
@@ -176,8 +145,7 @@ TEST_F(RenameWalk, EveryCellFollowsItsCentreAndEveryCentreStaysInItsGroup)
     const QList<WalkCell> cells = cellsHolding(original);
     ASSERT_GT(cells.size(), 100);
 
-    homeGuard = std::make_unique<testsupport::EnvGuard>("ZEV_HOME", home);
-    testsupport::startDemoInstallation(home);
+    load();
     w.reset(new codelists::sifNAL);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();

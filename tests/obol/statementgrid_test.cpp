@@ -8,6 +8,7 @@
 #include "obol/levels.h"
 #include "obol/statementexport.h"
 #include "obol/statementgrid.h"
+#include "platform/db/fixture.h"
 #include "platform/office/xlsxwriter.h"
 
 #include <QFileInfo>
@@ -323,6 +324,28 @@ TEST(ObolComparisonGrid, ThePlanOfTheCostCentreShownIsReadAlone)
                       obol::planznesek(*whole, kind, c.centres, c.level, c.n))
                 << kind;
     }
+}
+
+// The plan of the cost centre or group shown is found through the plan's index by cost centre,
+// not by passing over the plan of every kind.
+TEST(ObolComparisonGrid, ThePlanOfTheCostCentreShownIsFoundThroughItsIndexByCostCentre)
+{
+    GridFirm f("('P1','Prihodki','P','1','+'), ('O1','Material','O','2','-')");
+    f.sql("ZEV.MDB", "INSERT INTO plan (vsp, Strm, znesek) VALUES ('P1','12',20), ('O1','12',40), ('O1','120',5), "
+                     "('P1','91',9), ('O1','2',700)");
+    const auto &cn = core::connections().cnZev;
+    dbtest::StatementLog log(cn);
+    const auto shown = obol::openPlan(QStringLiteral("12"));
+    EXPECT_EQ(shown->RecordCount(), 3);
+    EXPECT_EQ(obol::planznesek(*shown, "O1", "12", Level::Zbirno, 2), vb::Currency::fromDouble(45));
+    QString read;
+    for (const QString &s : log.statements)
+        if (s.contains(QLatin1String("FROM [Plan]"), Qt::CaseInsensitive))
+            read = s;
+    ASSERT_FALSE(read.isEmpty()) << log.statements.join('\n').toStdString();
+    const QString plan = dbtest::queryPlan(cn->sqliteHandle(), read).join('\n');
+    EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX plan__StrmVsp (Strm>")))
+        << plan.toStdString() << "\n" << read.toStdString();
 }
 
 TEST(ObolComparisonGrid, LetterKindCodesWithComparisonAndPlan)

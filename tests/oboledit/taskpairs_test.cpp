@@ -12,6 +12,8 @@
 #include "report/engine.h"
 #include "report/runprogress.h"
 #include "shell/progress.h"
+#include "core/compaction.h"
+#include "core/longwork.h"
 
 #include <QAction>
 #include <QLabel>
@@ -180,6 +182,29 @@ TEST_F(TaskPairs, ASecondTaskIsRefusedInWordsAndTheFirstRunsOnWithItsOwnWindow)
     }
 }
 
+// Every task known by its progress window is long work while it runs: the firm switch (and the
+// other commands that would close the databases under it) is refused in words naming the task,
+// and nothing is left running after its end.
+TEST_F(TaskPairs, EachTaskIsLongWorkForTheFirmSwitchUntilItEnds)
+{
+    ui::ScriptedPrompter prompter;
+    ui::PrompterGuard guard(prompter);
+    for (const Kind &k : kinds()) {
+        SCOPED_TRACE(k.name);
+        prompter.clear();
+        std::unique_ptr<Task> task = k.make();
+        task->start();
+        ASSERT_TRUE(task->window());
+        EXPECT_EQ(core::longWorkRunning(), QStringList{QString::fromUtf8(k.caption)});
+        prompter.answer(ui::vbOK);
+        EXPECT_TRUE(core::refuseWhileTaskHolds(QStringLiteral("Zamenjava podjetja")));
+        task->end();
+        QApplication::processEvents();
+        EXPECT_EQ(core::longWorkRunning(), QStringList());
+        EXPECT_FALSE(core::refuseWhileTaskHolds(QStringLiteral("Zamenjava podjetja")));
+    }
+}
+
 // The same task opening its window again (a second pass of a report over its records) or
 // after the first has ended is no second task.
 TEST_F(TaskPairs, OneTaskAfterTheOtherAndATaskReopeningItsWindowAreNotRefused)
@@ -236,11 +261,12 @@ TEST_F(PlanBesideBuild, TheImportIsRefusedAndTheBuildKeepsItsWindow)
     build.start();
     QPointer<QWidget> buildWindow = build.window();
     ASSERT_TRUE(buildWindow);
-    prompts.answer(ui::vbYes); // the plan holds rows: replaced when the user says so
+    // Refused before anything is asked: the build's progress window is long work.
+    prompts.answer(ui::vbOK);
     startBeside([&] { w->mnuuvoz->trigger(); });
-    ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join('\n').toStdString();
-    EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8("Teče opravilo »Knjižbe«"))) << prompts.last().text.toStdString();
-    EXPECT_TRUE(prompts.last().text.endsWith("Plan je ostal nespremenjen."));
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8("dokler teče opravilo »Knjižbe«")))
+        << prompts.last().text.toStdString();
     EXPECT_EQ(rows("SELECT Strm, vsp, znesek FROM plan ORDER BY Strm, vsp"), before);
     ASSERT_TRUE(buildWindow);
     EXPECT_TRUE(buildWindow->isVisible());

@@ -342,11 +342,14 @@ TEST_F(CodesInUse, EveryColumnHoldingAListsCodesIsInTheCatalogue)
                                         << uncatalogued.join(' ').toStdString();
 
     // Every column the catalogue names exists in the files of its kind (the BL database aside,
-    // which the demo firm has none of), so that no name is misspelt.
+    // which the demo firm has none of, and the tables the program makes at their first use: the
+    // balance forms' stored computation), so that no name is misspelt.
+    const QStringList madeAtFirstUse = {QStringLiteral("izppostobracun")};
     QStringList missing;
     for (const auto &list : codelists::codeListCatalogue())
         for (const auto &x : list.columns) {
-            if (x.db == CatalogueDb::BL || x.table.endsWith(QLatin1Char('*')))
+            if (x.db == CatalogueDb::BL || x.table.endsWith(QLatin1Char('*'))
+                || madeAtFirstUse.contains(x.table, Qt::CaseInsensitive))
                 continue;
             bool exists = false;
             for (auto it = kinds.cbegin(); it != kinds.cend() && !exists; ++it) {
@@ -642,8 +645,9 @@ TEST_F(CodesInUse, InactivePartnersAreThoseNoCellOfAnyDatabaseNames)
     auto list = partnertest::openList();
     ui::TestPrompter prompts;
     prompts.answerYes();
+    prompts.answer(ui::vbOK);
     list->mnupartbrisi_Click();
-    EXPECT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.calls().size(), 2u) << prompts.texts().join('\n').toStdString();
     const QStringList after = SqliteReader(path("PARTNER.MDB")).rows("SELECT Idepa FROM PARTNER ORDER BY Idepa");
     QStringList wronglyDeleted, kept;
     for (const QString &c : expected)

@@ -2,12 +2,15 @@
 // cannot be started.
 #include "partnersfixture.h"
 
+#include "core/compaction.h"
 #include "core/globals.h"
+#include "core/longwork.h"
 #include "partners/dosfile.h"
 #include "platform/text/codepage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 namespace {
 
@@ -84,6 +87,50 @@ TEST(DosFile, AProgramThatCannotRunGivesOneBoxAndTheSaveStands)
     ed->Dodaj_Click();
     EXPECT_EQ(prompts.calls().size(), 2u);
     EXPECT_FALSE(QFile::exists(prog.file(QStringLiteral("DOS/DOSPA_3.TXT"))));
+    ed->unload();
+}
+
+// The hand-over lets the user's clicks through while the file is written and the program
+// started: it is long work then, so that a firm switch clicked meanwhile is refused in words
+// naming it (and the program's end follows it), never carried out under it.
+TEST(DosFile, TheHandOverIsLongWorkWhileItLetsTheUserWork)
+{
+    PartnerFirm db;
+    ui::TestPrompter prompts;
+    testsupport::TempDir prog;
+    QDir(prog.path()).mkpath(QStringLiteral("DOS"));
+    const QString program = prog.write(QStringLiteral("DOS/PARTN.EXE"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    core::settings().iniFile = prog.write(QStringLiteral("ZEV.ini"), "[PROGRAM]\r\nIZBRANO=0\r\n[POTI]\r\ndospazur="
+                                                                       + program.toUtf8() + "\r\n");
+    auto list = partnertest::openList();
+    list->novVnos(false);
+    partners::frmVStranke *ed = list->editor();
+    ed->Naziv->setText(QStringLiteral("Šiška d.o.o."));
+    ed->Skupina->setEditText(QStringLiteral("KUP"));
+    // The user's click, once the file is written and the work lets events through.
+    QStringList running;
+    bool switched = true;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!running.isEmpty() || !QFile::exists(prog.file(QStringLiteral("DOS/DOSPA_1.TXT"))))
+            return;
+        running = core::longWorkRunning();
+        prompts.answer(ui::vbOK);
+        switched = !core::refuseWhileTaskHolds(QStringLiteral("Zamenjava podjetja"));
+    });
+    user.start();
+    ed->Dodaj_Click();
+    user.stop();
+    EXPECT_EQ(running, QStringList{QStringLiteral("Zapis podatkov za DOS aplikacije")});
+    EXPECT_FALSE(switched);
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("»Zapis podatkov za DOS aplikacije«")))
+        << prompts.last().text.toStdString();
+    // Nothing runs once the hand-over has ended.
+    EXPECT_EQ(core::longWorkRunning(), QStringList());
+    EXPECT_TRUE(db.codes().contains("10263"));
     ed->unload();
 }
 

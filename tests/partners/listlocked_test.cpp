@@ -107,14 +107,19 @@ TEST(PartnerListLocked, DeletingIsAskedAgainAndKeepsThePartners)
             if (inactive)
                 acting.answerYes();
             acting.answer(retry ? ui::vbRetry : ui::vbCancel);
+            // A walk of "Brisanje neaktivnih" that ends tells what it deleted.
+            const size_t told = inactive && retry ? 1 : 0;
+            if (told)
+                acting.answer(ui::vbOK);
             if (inactive)
                 list->mnupartbrisi_Click();
             else
                 list->Gumbi->click(*list->Gumbi->buttonByDescription(QStringLiteral("Brisanje")));
             QApplication::processEvents();
-            ASSERT_EQ(acting.calls().size(), asked + 1) << acting.texts().join("\n").toStdString();
-            EXPECT_EQ(acting.last().style, ui::vbRetryCancel | ui::vbExclamation);
-            EXPECT_TRUE(acting.last().text.contains(QStringLiteral("Poskusim znova izbrisati?"))) << acting.last().text.toStdString();
+            ASSERT_EQ(acting.calls().size(), asked + 1 + told) << acting.texts().join("\n").toStdString();
+            EXPECT_EQ(acting.calls()[asked].style, ui::vbRetryCancel | ui::vbExclamation);
+            EXPECT_TRUE(acting.calls()[asked].text.contains(QStringLiteral("Poskusim znova izbrisati?")))
+                << acting.calls()[asked].text.toStdString();
             other.reset();
             QStringList after = before;
             if (retry && inactive)

@@ -89,9 +89,52 @@ TEST_F(Inactive, DeletesExactlyThePartnersWithoutActivity)
     list->mnupartbrisi_Click();
     EXPECT_EQ(partners(), before);
     prompts.answerYes();
+    prompts.answer(ui::vbOK);
     list->mnupartbrisi_Click();
     EXPECT_EQ(partners(), minus(before, inactive));
-    EXPECT_TRUE(prompts.last().text.endsWith("\r\nSte prepričani, da želite brisati neaktivne partnerje?"));
+    ASSERT_EQ(prompts.calls().size(), 3u);
+    EXPECT_TRUE(prompts.calls()[1].text.endsWith("\r\nSte prepričani, da želite brisati neaktivne partnerje?"));
+}
+
+// The question calls inactive the partners without postings in the ledger and without documents
+// or invoices of the sales centre; partners of that kind that other rows name (their contract
+// data, phones, another partner's contract) are kept. The user is told how many were deleted, how
+// many of those were kept, and which rows keep them.
+TEST_F(Inactive, TheUserIsToldHowManyWereDeletedAndWhyTheOthersStay)
+{
+    const QStringList before = partners();
+    const QStringList inactive = oracle(QString());
+    // What the question calls activity, read from the files.
+    QSet<QString> active;
+    for (const auto &[file, query] :
+         {std::pair{gkFile, QStringLiteral("SELECT upper(trim(idepa)) FROM promet")},
+          std::pair{gaxFile, QStringLiteral("SELECT upper(trim(idepa)) FROM gladok UNION SELECT upper(trim(prevoznik)) "
+                                            "FROM gladok UNION SELECT upper(trim(kupec)) FROM racuni UNION "
+                                            "SELECT upper(trim(referent)) FROM racuni")}})
+        for (const QString &code : sqlColumn(file, query))
+            active.insert(code);
+    int keptWithoutActivity = 0;
+    for (const QString &code : before)
+        if (!code.trimmed().isEmpty() && !active.contains(code.trimmed().toUpper()) && !inactive.contains(code))
+            ++keptWithoutActivity;
+    ASSERT_GT(keptWithoutActivity, 0);
+
+    auto list = partnertest::openList();
+    prompts.answerYes();
+    prompts.answer(ui::vbOK);
+    list->mnupartbrisi_Click();
+    ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(prompts.calls()[0].text.startsWith(QStringLiteral(
+        "Nadaljevanje bo povzročilo brisanje neaktivnih partnerjev. Neaktivni so vsi partnerji ki nimajo prometa v GK "
+        "ali Prodajnem centru.")));
+    const QString told = prompts.calls()[1].text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Brisanje neaktivnih partnerjev: %1 izbrisanih, %2 obdržanih, ker jih "
+                                               "navajajo druge vrstice, čeprav nimajo prometa v GK ali Prodajnem centru:")
+                                    .arg(inactive.size())
+                                    .arg(keptWithoutActivity)))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("partnerji: POGODBE.idepa, partnerjeve lastne vrstice (partnerjev: "))) << told.toStdString();
+    EXPECT_EQ(partners(), minus(before, inactive));
 }
 
 TEST_F(Inactive, ACodeWithPostingsInOtherLetterCaseIsActive)
@@ -111,6 +154,7 @@ TEST_F(Inactive, ACodeWithPostingsInOtherLetterCaseIsActive)
     ASSERT_EQ(exec(gkFile, QStringLiteral("INSERT INTO promet (idepa) VALUES ('č1'), ('a1')")), QString());
     auto list = partnertest::openList();
     prompts.answerYes();
+    prompts.answer(ui::vbOK);
     list->mnupartbrisi_Click();
     const QStringList left = partners();
     EXPECT_TRUE(left.contains(QStringLiteral("Č1")));
@@ -125,6 +169,7 @@ TEST_F(Inactive, AFilteredListDeletesOnlyAmongItsRows)
     auto list = partnertest::openList();
     list->rs->setFilter(QStringLiteral("Skupina='DRZ'"));
     prompts.answerYes();
+    prompts.answer(ui::vbOK);
     list->mnupartbrisi_Click();
     EXPECT_EQ(partners(), minus(before, inactive));
 }

@@ -9,6 +9,7 @@
 
 #include "core/export.h"
 #include "core/inifile.h"
+#include "core/longwork.h"
 #include "platform/office/opener.h"
 #include "platform/print/layoutrecord.h"
 #include "platform/print/printers.h"
@@ -376,6 +377,31 @@ TEST_F(FrmOtiskTest, SpreadsheetAndCsvButtonsExportTheChosenDefinition)
     EXPECT_TRUE(opened[0].startsWith(dir.file("izvoz")));
     EXPECT_TRUE(opened[0].endsWith(".xlsx"));
     EXPECT_FALSE(w->isLoaded());
+    core::setExportFolder(QString());
+}
+
+// The file export to CSV lets the user's clicks through once it has written its rows: it is long
+// work then (the firm switch refused, the program's end after it), like every run of the report
+// printer.
+TEST_F(FrmOtiskTest, TheCsvExportIsLongWorkWhileItLetsTheUserWork)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    core::setExportFolder(dir.file("izvoz"));
+    auto *w = report::frmOTISK::instance();
+    QStringList during;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (w->isLoaded() && !w->isEnabled() && during.isEmpty())
+            during = core::longWorkRunning();
+    });
+    user.start();
+    w->Show();
+    prompter.answerFile(dir.file("prodaja.csv"));
+    w->Command5->click();
+    user.stop();
+    EXPECT_EQ(during, QStringList{QStringLiteral("Priprava izpisa")});
+    EXPECT_EQ(core::longWorkRunning(), QStringList());
     core::setExportFolder(QString());
 }
 

@@ -1,13 +1,19 @@
 #include "shell/progress.h"
 
+#include "core/compaction.h"
 #include "core/globals.h"
+#include "core/longwork.h"
+#include "platform/ui/scriptedprompter.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace shell;
 
@@ -104,4 +110,51 @@ TEST(DAOstat, TheCallerMovesTheBarAndClosingStops)
     EXPECT_TRUE(core::runState().stopRequested);
     QApplication::processEvents();
     EXPECT_EQ(DAOstat::current(), nullptr);
+}
+
+// Every progress window is long work while it is open, whatever task opened it: the firm switch
+// and the other commands that would pull the task's ground away are refused in words naming it,
+// and nothing is left running once it has closed, by the task's end, "Prekini" or the user.
+// Only a window that has a stop button names it for the user.
+TEST(ProgressWindows, AWindowThatIsOpenIsLongWorkUntilItCloses)
+{
+    ui::ScriptedPrompter prompter;
+    ui::PrompterGuard guard(prompter);
+    const struct {
+        const char *caption;
+        std::function<QWidget *()> open;
+        const char *stopButton;
+    } windows[] = {
+        {"Izračun podatkov za obrazce", [] { return Frmstatus::open(rows(3), QStringLiteral("Izračun podatkov za obrazce")); },
+         "Prekini"},
+        {"PRIPRAVA GRAFA", [] { return Grafstat::open(rows(3), QStringLiteral("PRIPRAVA GRAFA")); }, ""},
+        {"Prenos podatkov iz DOS", [] { return DAOstat::open(QStringLiteral("Prenos podatkov iz DOS")); }, ""},
+    };
+    for (const auto &k : windows) {
+        for (const bool byEnd : {false, true}) {
+            SCOPED_TRACE(std::string(k.caption) + (byEnd ? " closed by its task" : " closed by the user"));
+            prompter.clear();
+            QPointer<QWidget> w = k.open();
+            ASSERT_TRUE(w);
+            w->show();
+            EXPECT_EQ(core::longWorkRunning(), QStringList{QString::fromUtf8(k.caption)});
+            EXPECT_EQ(runningTaskStopButton(), QString::fromUtf8(k.stopButton));
+            prompter.answer(ui::vbOK);
+            EXPECT_TRUE(core::refuseWhileTaskHolds(QStringLiteral("Zamenjava podjetja")));
+            ASSERT_EQ(prompter.calls().size(), 1u);
+            EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("»%1«").arg(QString::fromUtf8(k.caption))))
+                << prompter.last().text.toStdString();
+            if (auto *rp = dynamic_cast<RecordsetProgress *>(w.data()); rp && byEnd) {
+                while (!rp->rs->EOF())
+                    rp->rs->MoveNext(); // the task reaches its last row: the window closes itself
+            } else {
+                w->close();
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(core::longWorkRunning(), QStringList());
+            EXPECT_EQ(runningTaskStopButton(), QString());
+            EXPECT_FALSE(core::refuseWhileTaskHolds(QStringLiteral("Zamenjava podjetja")));
+            core::runState().stopRequested = false;
+        }
+    }
 }

@@ -164,6 +164,9 @@ TEST(HeldByTaskOnRealDisplay, ACommandDuringTheStatementBuildClosesNothingAndThe
             const QString refusal = boxes.texts.value(1);
             EXPECT_TRUE(refusal.contains(heldWords(command))) << refusal.toStdString();
             EXPECT_TRUE(refusal.contains(QStringLiteral("ZEV.MDB"))) << refusal.toStdString();
+            // The build's window has a stop button: the end names it, as the window shows it.
+            if (endsAfterTask(command))
+                EXPECT_TRUE(refusal.contains(QStringLiteral("z gumbom »Prekini«"))) << refusal.toStdString();
             // The end that follows the build may already have closed the window.
             if (!endsAfterTask(command))
                 EXPECT_TRUE(w && w->fillCount() > fills) << "the statement was not shown";

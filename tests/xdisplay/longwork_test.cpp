@@ -236,6 +236,8 @@ TEST(LongWorkOnRealDisplay, TheIndicatorEvaluationKeepsTheFirmAndTheProgramsEndF
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("ni mogoč, dokler"))) << boxes.texts[0].toStdString();
     EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("Program se bo končal, ko se opravilo konča")))
         << boxes.texts[1].toStdString();
+    // The evaluation's window has no stop button: none is named.
+    EXPECT_FALSE(boxes.texts[1].contains(QStringLiteral("gumbom"))) << boxes.texts[1].toStdString();
     EXPECT_EQ(p.main->windowTitle(), firmTitle);
     // Every visible indicator holds a figure of the period evaluated.
     EXPECT_EQ(xdisplay::firstValue(p.file("ZEV.MDB"),

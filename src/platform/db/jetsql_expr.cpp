@@ -650,9 +650,9 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         }
     }
 
-    // A column matched against a prefix of digits ("konto LIKE '40%'") is also bounded as a range,
-    // so that an index on the column can serve it (SQLite cannot see into the Jet LIKE); the LIKE
-    // stays as the check. Not among alternatives joined by OR, where a range would only tempt the
+    // A column matched against a prefix of digits ("konto LIKE '40%'", or "Strm LIKE '12*'" with
+    // Jet's own wildcard) is also bounded as a range, so that an index on the column can serve it
+    // (SQLite cannot see into the Jet LIKE); the LIKE stays as the check. Not among alternatives joined by OR, where a range would only tempt the
     // planner away from a better index of the other conditions.
     bool alternatives = false;
     for (const Item &item : items)
@@ -704,7 +704,7 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         return false;
     };
     const bool fewDays = !alternatives && boundsFewDays();
-    static const QRegularExpression digitPrefix(QStringLiteral("^'([0-9]+)%'$"));
+    static const QRegularExpression digitPrefix(QStringLiteral("^'([0-9]+)[%*]'$"));
     for (size_t k = 1; !alternatives && k + 1 < items.size(); ++k) {
         if (!items[k].boundary || !t_[items[k].token].isWord("LIKE") || items[k - 1].boundary || items[k + 1].boundary)
             continue;

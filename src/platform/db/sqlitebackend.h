@@ -172,6 +172,10 @@ private:
     void readLinksLeft();
     // What a shared opening left to the first statement: the schema and the links.
     void readSchemaLeft();
+    // The view that stands for a linked table, over `sourceTable` of the file attached as `alias`.
+    QString linkViewSql(const QString &linkName, const QString &alias, const QString &sourceTable) const;
+    // The views of the links to the file attached as `schema` made again (after its conversion).
+    void relinkViewsOf(const QByteArray &schema);
     void dropLinkObjects(const QString &linkName);
     QString aliasForFile(const QString &absoluteFile);
     QString namedInsert(const InsertSelectTarget &target, const QString &statement);

@@ -329,11 +329,47 @@ void SqliteBackend::makeLinkReachable(LinkInfo &link)
         const QString alias = aliasForFile(file);
         if (!hasTable(alias, link.sourceTable))
             return;
-        exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2")
-                 .arg(quoteIdent(link.name), qualified(alias, link.sourceTable)));
+        exec(linkViewSql(link.name, alias, link.sourceTable));
         link.alias = alias;
     } catch (const vb::Error &) {
         link.alias.clear();
+    }
+}
+
+QString SqliteBackend::linkViewSql(const QString &linkName, const QString &alias, const QString &sourceTable) const
+{
+    // A source of an earlier version left unconverted (textIndexed_) is read past its text
+    // indexes, as a statement naming its table directly is (withoutTextIndexes): the view's own
+    // NOT INDEXED holds wherever a statement reads the link, joined, in a subquery or a view.
+    const bool pastIndexes = textIndexed_.contains((alias + QLatin1Char('.') + sourceTable).toUtf8().toLower());
+    return QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2%3")
+        .arg(quoteIdent(linkName), qualified(alias, sourceTable),
+             pastIndexes ? QStringLiteral(" NOT INDEXED") : QString());
+}
+
+void SqliteBackend::relinkViewsOf(const QByteArray &schema)
+{
+    for (auto &[key, link] : links_) {
+        if (link.alias.toUtf8().toLower() != schema.toLower())
+            continue;
+        // Only a view as the link made it: one a limited session's read restriction put in its
+        // place stays (read past the indexes) until the restriction gives the link's back.
+        QString made;
+        {
+            Stmt st(prepare(QStringLiteral("SELECT sql FROM temp.sqlite_master WHERE type = 'view' AND name = ?")));
+            const QByteArray n = link.name.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                made = columnText(st, 0);
+        }
+        if (!made.endsWith(qualified(link.alias, link.sourceTable) + QStringLiteral(" NOT INDEXED")))
+            continue;
+        dropLinkObjects(link.name);
+        try {
+            exec(linkViewSql(link.name, link.alias, link.sourceTable));
+        } catch (const vb::Error &) {
+            link.alias.clear(); // listed, but read as missing until the next opening
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // What the files of the SQLite backend share: names quoted for SQL, statement handles, the
 // registry of the files this process has open, the users of a file across processes, and the
-// reading of a value. sqlitebackend.cpp (opening, statements, queries), sqlitebackend_users.cpp
-// (the users of a file, ExclusiveFileUse), sqlitebackend_values.cpp (types, values, results),
-// sqlitebackend_write.cpp (transactions and writes) and sqlitebackend_catalog.cpp (catalogue,
-// attached databases and links), sqlitebackend_amounts.cpp (the amounts statements store). Only
-// those files include this header.
+// reading of a value. sqlitebackend.cpp (opening, prepared statements), sqlitebackend_unconverted.cpp
+// (files of an earlier version), sqlitebackend_statements.cpp (Jet SQL translated and run),
+// sqlitebackend_read.cpp (queries, windows, tables opened), sqlitebackend_grouped.cpp (grouped
+// reads), sqlitebackend_users.cpp (the users of a file, ExclusiveFileUse), sqlitebackend_values.cpp
+// (types, values, results), sqlitebackend_write.cpp (transactions and writes),
+// sqlitebackend_catalog.cpp (catalogue, attached databases and links), sqlitebackend_amounts.cpp
+// (the amounts statements store). Only those files include this header.
 #include "platform/db/sqlitebackend.h"
 #include "platform/vb/variant.h"
 
@@ -19,6 +21,15 @@
 #include <algorithm>
 #include <optional>
 #include <vector>
+
+namespace db {
+
+// The handle's progress handler: breaks a command off past its timeout (sqlitebackend.cpp).
+int progressHandler(void *p);
+// The authorizer of a handle with a file left unconverted (sqlitebackend_unconverted.cpp).
+int refuseUnconvertedWrites(void *p, int action, const char *a1, const char *, const char *database, const char *);
+
+} // namespace db
 
 namespace db::sqliteimpl {
 

@@ -111,21 +111,15 @@ std::optional<vb::Date> fastIsoDate(const char *p, int n)
     return vb::Date{serial};
 }
 
-// The bytes of a text shared by a result's column, as the key of the column's table. Its hash
-// reads the bytes eight at a time and mixes them: the hash of byte arrays of the library takes
-// several times as long, and a column is hashed for every text it looks up and again whenever its
-// table grows, which for a column of ever new texts (a document's number, a description) was most
-// of what trying to share them cost.
-struct SharedText {
-    QByteArrayView bytes;
-    bool operator==(const SharedText &other) const noexcept { return bytes == other.bytes; }
-};
-
-size_t qHash(const SharedText &key, size_t seed) noexcept
+// The hash of a text's bytes, by which a result's column looks it up: it reads the bytes eight at
+// a time and mixes them: the hash of byte arrays of the library takes several times as long, and a
+// column is hashed for every text it looks up, which for a column of ever new texts (a document's
+// number, a description) was most of what trying to share them cost.
+size_t textHash(QByteArrayView bytes) noexcept
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(key.bytes.data());
-    size_t left = size_t(key.bytes.size());
-    quint64 h = quint64(seed) ^ (quint64(left) * 0x9E3779B97F4A7C15ULL);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    size_t left = size_t(bytes.size());
+    quint64 h = quint64(left) * 0x9E3779B97F4A7C15ULL;
     const auto mix = [](quint64 x) {
         x ^= x >> 31;
         x *= 0xBF58476D1CE4E5B9ULL;
@@ -142,6 +136,17 @@ size_t qHash(const SharedText &key, size_t seed) noexcept
     h = mix((h ^ tail) * 0x94D049BB133111EBULL);
     return size_t(h ^ (h >> 32));
 }
+
+// The bytes of a text shared by a result's column, as the key of the column's table, with their
+// hash: the table compares the hashes before the bytes, so that the entries a lookup passes over
+// are told apart without reading their bytes, kept elsewhere (and its growth hashes nothing again).
+struct SharedText {
+    QByteArrayView bytes;
+    size_t hash;
+    bool operator==(const SharedText &other) const noexcept { return hash == other.hash && bytes == other.bytes; }
+};
+
+size_t qHash(const SharedText &key, size_t seed) noexcept { return key.hash ^ seed; }
 
 } // namespace
 
@@ -461,10 +466,12 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // an allocation per cell and the memory it takes. A code of up to seven bytes is looked up
     // by a number made of its bytes and its length. Computed texts (a name looked up per row, a
     // document's key) have no declared length and are shared the same way. The table of a
-    // column's values is bounded by memory, not by a count of them: it takes at most what the
-    // texts read would take kept each on its own and what the values found in it saved, so that a
-    // column of as many distinct values as the firm has partners or articles goes on sharing
-    // them. Where nearly none of a column's texts since it (re)started were found (descriptions,
+    // column's values is bounded by the memory it saves, not by a count of them: it takes at most
+    // what the values found in it saved, and an eighth of what the texts read would take kept each
+    // on its own (at least a megabyte), so that a column of as many distinct values as the firm has
+    // partners or articles, read in any order, grows its table as the values found in it pay for
+    // it, and a column that finds too few never takes much more than keeping every text apart.
+    // Where fewer than one in 64 of a column's texts since it (re)started were found (descriptions,
     // document numbers), it stops looking them up (a value equal to the one of the row before
     // shares that row's string) until it has read as many texts again (the names of an opening
     // entry, repeated by the postings after it): what it holds by then decides. In the long texts
@@ -504,24 +511,28 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     }
     // The text of a column's row before: the length and hash of its bytes, and its value (whose
     // text tells when the hashes are equal). No copy of the bytes is kept: copying every text of a
-    // column of ever new ones was a large part of reading it.
+    // column of ever new ones was a large part of reading it. A short code's "hash" is its bytes
+    // (byKey), which tell the text alone.
     struct Previous {
         size_t hash = 0;
         int size = -1;
         const vb::Variant *value = nullptr;
+        bool byKey = false;
     };
     std::vector<Previous> previous(n);
     // What a value's entry takes in a column's table (its key's bytes and the hash's node), what
     // a text takes kept on its own (the string and the value kept for it), in bytes.
-    constexpr qint64 kEntryBytes = 56;
+    constexpr qint64 kEntryBytes = 64;
     constexpr qint64 kShortEntryBytes = 32;
     constexpr qint64 kStringBytes = 56;
-    // A column's table takes at most what the column's texts read so far would take kept each on
-    // its own, and what the values found in it saved, or this much.
+    // A column's table takes at most what the values found in it saved, and this part of what the
+    // column's texts read so far would take kept each on its own, or this much.
     constexpr qint64 kAllowedBytes = 1 << 20;
-    // Past that allowance, a column that found fewer than one value in ten among this many new
-    // values since it (re)started stops looking up.
+    constexpr qint64 kAllowedPartOfTexts = 8;
+    // Once its table has reached that megabyte, a column that found fewer than one value in
+    // kFoundAtLeastOneIn among this many new values since it (re)started stops looking up.
     constexpr int kTriedShared = 1024;
+    constexpr qint64 kFoundAtLeastOneIn = 64;
     std::vector<qint64> read(n, 0);        // the texts of a sharing column read so far
     std::vector<qint64> triedFrom(n, 0);   // the texts read when sharing (re)started
     std::vector<qint64> newSince(n, 0);    // the values new to the table since then
@@ -539,11 +550,12 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         const size_t c = size_t(i);
         ++newSince[c];
         const qint64 entry = (len < 8 ? kShortEntryBytes : kEntryBytes + len);
-        const bool kept = tableBytes[c] + entry <= savedBytes[c] + std::max(kAllowedBytes, textBytes[c]);
+        const bool kept =
+            tableBytes[c] + entry <= savedBytes[c] + std::max(kAllowedBytes, textBytes[c] / kAllowedPartOfTexts);
         if (kept)
             tableBytes[c] += entry;
-        if (tableBytes[c] > kAllowedBytes && newSince[c] >= kTriedShared &&
-            foundSince[c] * 10 < read[c] - triedFrom[c]) {
+        if (tableBytes[c] + entry > kAllowedBytes && newSince[c] >= kTriedShared &&
+            foundSince[c] * kFoundAtLeastOneIn < read[c] - triedFrom[c]) {
             sharing[c] = kPaused;
             retryAt[c] = read[c] * 2;
         }
@@ -580,7 +592,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                 }
                 if (sharing[i] != kSharing) {
                     Previous &prev = previous[i];
-                    const size_t hash = qHash(SharedText{QByteArrayView(p, len)}, 0);
+                    const size_t hash = textHash(QByteArrayView(p, len));
                     if (!prev.value || prev.size != len || prev.hash != hash) {
                         prev = {hash, len, cells.keepText(QString::fromUtf8(p, len))};
                     } else {
@@ -602,17 +614,33 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                         cells.pushText(it.value());
                         continue;
                     }
+                    // A value its table has no room for still shares the string of an equal one
+                    // just before it (the key is the bytes themselves).
+                    Previous &prev = previous[i];
+                    if (prev.value && prev.byKey && prev.size == len && prev.hash == size_t(key)) {
+                        cells.pushText(prev.value);
+                        continue;
+                    }
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
                     if (keepsSharing(i, len))
                         sharedShort[i].insert(key, value);
+                    prev = {size_t(key), len, value, true};
                     cells.pushText(value);
                     continue;
                 }
-                auto it = shared[i].constFind(SharedText{QByteArrayView(p, len)});
+                const size_t hash = textHash(QByteArrayView(p, len));
+                auto it = shared[i].constFind(SharedText{QByteArrayView(p, len), hash});
                 if (it == shared[i].constEnd()) {
-                    const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
+                    const QString text = QString::fromUtf8(p, len);
+                    Previous &prev = previous[i];
+                    if (prev.value && prev.size == len && prev.hash == hash && text == prev.value->stringValue()) {
+                        cells.pushText(prev.value);
+                        continue;
+                    }
+                    const vb::Variant *value = cells.keepText(text);
                     if (keepsSharing(i, len))
-                        shared[i].insert(SharedText{keepKey(p, len)}, value);
+                        shared[i].insert(SharedText{keepKey(p, len), hash}, value);
+                    prev = {hash, len, value};
                     cells.pushText(value);
                 } else {
                     found(i, len);

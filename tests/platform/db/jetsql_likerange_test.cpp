@@ -56,6 +56,8 @@ TEST(JetLikeRange, SameRowsAndTheIndexServesAPrefixOfDigits)
         {"(konto like '76%' ) and dur>=#3/1/2012#", 1 + 2 + 4 + 128, true},
         {"not konto like '76%'", 8 + 16 + 32 + 512 + 1024 + 2048 + 4096 + 8192 + 16384 + 32768, true},
         {"konto like '79%'", 512, true},
+        {"konto like '76*'", 1 + 2 + 4 + 128 + 256, true},
+        {"konto like '79*'", 512, true},
         {"not konto like '79%'", 1 + 2 + 4 + 8 + 16 + 32 + 128 + 256 + 1024 + 2048 + 4096 + 8192 + 16384 + 32768, true},
         {"konto like '9%'", -1, true},
         {"konto like '8%'", 1024, true},
@@ -81,6 +83,9 @@ TEST(JetLikeRange, SameRowsAndTheIndexServesAPrefixOfDigits)
         return db::translateJetSql(QStringLiteral("SELECT znesek FROM PROMET WHERE ") + QString::fromLatin1(where), &kindOf).sql;
     };
     EXPECT_FALSE(translated("konto like '76%'").contains(QStringLiteral("LIKE"))) << translated("konto like '76%'").toStdString();
+    // Jet's own wildcard is the same run of any characters.
+    EXPECT_EQ(translated("konto like '76*'"), translated("konto like '76%'"));
+    EXPECT_EQ(translated("konto like '79*'"), translated("konto like '79%'").replace(QStringLiteral("'79%'"), QStringLiteral("'79*'")));
     EXPECT_TRUE(translated("konto like '79%'").contains(QStringLiteral("LIKE")));
     EXPECT_TRUE(translated("konto like '7_%'").contains(QStringLiteral("LIKE")));
     // Two digits and more take the account's index even beside a range of dates.

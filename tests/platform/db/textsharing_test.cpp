@@ -5,10 +5,15 @@
 
 #include <QString>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <set>
+#include <unordered_set>
+#include <vector>
 #include <string>
 
 namespace textsharing {
@@ -85,6 +90,50 @@ TEST(TextSharing, ARunOfOneValueSharesTheRowBeforesText)
         prevMemo = m;
     }
     EXPECT_EQ(r, rows);
+}
+
+// A column of many distinct names in random order (200,000 over a million rows, each name about
+// five times): the values found in its table pay for its growth, so the names are kept far fewer
+// times than the rows, where the column once gave up sharing early and kept a text for nearly
+// every row, more than it took not to share at all.
+TEST(TextSharing, ManyDistinctNamesInRandomOrderAreSharedAsTheirRepeatsPayForIt)
+{
+    constexpr int kRows = 1000000, kNames = 200000;
+    std::mt19937 random(107);
+    std::vector<int> names(kRows);
+    for (int &n : names)
+        n = int(random() % kNames);
+    dbtest::Fixture fx;
+    fx.create(QStringLiteral("T.MDB"), QStringLiteral("CREATE TABLE T (A INTEGER, PARTNER VARCHAR(50));"));
+    {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(fx.path(QStringLiteral("T.MDB")).toUtf8().constData(), &h), SQLITE_OK);
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "INSERT INTO T VALUES (?1, ?2)", -1, &st, nullptr);
+        for (int r = 0; r < kRows; ++r) {
+            const std::string name = "Poslovni partner d.o.o. " + std::to_string(100000 + names[size_t(r)]);
+            sqlite3_bind_int(st, 1, r);
+            sqlite3_bind_text(st, 2, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        ASSERT_EQ(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+    }
+    auto cn = fx.open(QStringLiteral("T.MDB"));
+    auto rs = dbtest::openQuery(cn, QStringLiteral("SELECT A, PARTNER FROM T ORDER BY A"));
+    std::unordered_set<const QChar *> texts;
+    texts.reserve(size_t(kRows));
+    int r = 0;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext(), ++r) {
+        const QString partner = rs->Fields(QStringLiteral("PARTNER")).Value().toString();
+        ASSERT_EQ(partner, QStringLiteral("Poslovni partner d.o.o. %1").arg(100000 + names[size_t(r)])) << r;
+        texts.insert(partner.constData());
+    }
+    EXPECT_EQ(r, kRows);
+    EXPECT_LE(texts.size(), size_t(kRows) * 6 / 10) << texts.size() << " texts of " << kRows << " rows";
 }
 
 } // namespace textsharing
