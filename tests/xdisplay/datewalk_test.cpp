@@ -27,13 +27,11 @@
 #include <QPair>
 #include <QHeaderView>
 #include <QTableView>
-#include <QDialog>
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 

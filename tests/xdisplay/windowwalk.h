@@ -3,6 +3,8 @@
 // display (typed numbers, typed dates): the cautious answers to every question, the program's
 // modal windows closed, the windows opened from the registry and closed as a user closes them,
 // the passes of the event loop after each input, and the pages of every tab widget of a window.
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
 #include <QSet>
