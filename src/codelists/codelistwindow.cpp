@@ -54,7 +54,7 @@ QString sqlQuote(const QString &value)
 
 QString CodeListWindow::recordCaption(long absolutePosition)
 {
-    return QStringLiteral("Zapis: ") + QString::number(absolutePosition);
+    return grid::DataControl::recordCaption(absolutePosition);
 }
 
 QString CodeListWindow::gridErrorText(int number, const QString &gridText)

@@ -20,6 +20,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/vb/typeddate.h"
 #include "platform/ui/settle.h"
 
 #include <QApplication>
@@ -557,16 +558,19 @@ void sifNAL::columnCheck(int col, const vb::Variant &oldValue, int &cancel)
         if (text.trimmed().isEmpty())
             return;
         if (v.type() != vb::VarType::Date) {
-            const QString completed = core::CompleteDate(text);
-            const QDate d = QDate::fromString(completed, QStringLiteral("d.M.yyyy"));
-            if (!d.isValid()) {
+            // Read by the one reader of typed dates, refused by the column's name.
+            const vb::TypedDate d = vb::readTypedDate(text);
+            if (!d.ok()) {
+                ui::prompter().msgBox(vb::typedDateRefusal(d.empty() ? vb::TypedDate{vb::TypedDateFault::NotDate, {}} : d,
+                                                           Tabela->Columns(2).Caption(), text),
+                                      ui::vbOKOnly | ui::vbExclamation, windowTitle());
                 cancel = 1;
                 return;
             }
-            // The cell takes the completed date in place of the typed text; the update goes on,
-            // so the date is stored with the row as any other cell is, not only when the row is
-            // left (closing the window would lose it).
-            Tabela->Columns(2).setValue(vb::Variant(vb::fromQDate(d)));
+            // The cell takes the date read in place of the typed text; the update goes on, so
+            // the date is stored with the row as any other cell is, not only when the row is left
+            // (closing the window would lose it).
+            Tabela->Columns(2).setValue(vb::Variant(d.date));
         }
     }
 }

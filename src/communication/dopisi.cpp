@@ -5,6 +5,7 @@
 #include "core/inifile.h"
 #include "core/longwork.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/datacontrol.h"
 #include "platform/grid/twips.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
@@ -222,7 +223,7 @@ void DOPISI::showPartner()
         Label1[i]->setText(row ? fieldText(*rs, fields[i]) : QString());
     try {
         if (rs)
-            Adodc1->caption->setText(QStringLiteral("Zapis: ") + QString::number(rs->AbsolutePosition()) +
+            Adodc1->caption->setText(grid::DataControl::recordCaption(rs->AbsolutePosition()) +
                                      QStringLiteral(" / ") + QString::number(rs->RecordCount()));
     } catch (const vb::Error &) {
     }

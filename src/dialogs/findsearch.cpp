@@ -5,6 +5,7 @@
 #include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/str.h"
+#include "platform/vb/typeddate.h"
 
 namespace dialogs {
 
@@ -55,11 +56,14 @@ QString findCriterion(int adoType, const QString &field, const QString &text)
         return first == QStringLiteral("D") || first == QStringLiteral("T") ? field + QStringLiteral(" = TRUE")
                                                                             : field + QStringLiteral(" = false ");
     }
-    // Numbers and dates as the user types them (regional) go in a form the recordset reads.
+    // Numbers and dates as the user types them (regional) go in a form the recordset reads; a
+    // date is read by the one reader of typed dates, as every date field reads it.
     const QString t = text.trimmed();
-    if (isDateType(adoType) && vb::IsDate(vb::Variant(t)))
-        return field + QStringLiteral(" = #") + t + QStringLiteral("#");
-    if (!isDateType(adoType)) {
+    if (isDateType(adoType)) {
+        const vb::TypedDate d = vb::readTypedDate(t);
+        if (d.ok())
+            return field + QStringLiteral(" = #") + vb::typedDateText(d.date) + QStringLiteral("#");
+    } else {
         if (const auto n = vb::parseNumber(t))
             return field + QStringLiteral(" = ") + vb::Str(*n).trimmed();
     }

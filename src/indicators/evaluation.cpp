@@ -118,9 +118,14 @@ vb::Currency DOBZvsota(LedgerQueries &q, const QString &konto, const QString &st
     return signedSum(q.sum(overdueQuery(false, konto, strm, oznaka, datumdo), datumdo), pm);
 }
 
-QStringList posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQueries &q,
+QStringList posodobi_kazalnike(const EvaluationInput &typed, db::Recordset &rs, LedgerQueries &q,
                                const std::function<void()> &repaint)
 {
+    // The period texts as the one reader read them, in full ("1.3.12" is "01.03.2012"): the
+    // queries write the from-dates as these texts.
+    EvaluationInput in = typed;
+    for (QString *text : {&in.F, &in.T, &in.FP, &in.TP})
+        *text = fieldText(*text);
     QStringList refused;
     rs.setFilter(QString());
     if (repaint)

@@ -1,5 +1,7 @@
 #include "indicators/indicatorgraph.h"
 
+#include "platform/vb/typeddate.h"
+
 #include "core/globals.h"
 #include "core/period.h"
 #include "core/tols.h"
@@ -161,8 +163,12 @@ bool buildIndicatorGraph(const GraphRow &row, const GraphPeriods &p, LedgerQueri
     const vb::Date F = period.od, T = period.dd, FP = comparison.od, TP = comparison.dd;
     // Ledger amounts that cannot all be added are named before any point is read.
     q.requireSummable();
-    const QString q1 = graphMonthQuery(1, resultMode, row.konto, row.strm, row.stran, row.pm, p.F, p.T);
-    const QString q2 = graphMonthQuery(2, resultMode, row.konto, row.strm, row.stran, row.pm, p.FP, p.TP);
+    // The queries write the dates read, in full, never the texts as typed.
+    const QString textF = vb::typedDateText(F), textFP = vb::typedDateText(FP);
+    const QString q1 =
+        graphMonthQuery(1, resultMode, row.konto, row.strm, row.stran, row.pm, textF, vb::typedDateText(T));
+    const QString q2 =
+        graphMonthQuery(2, resultMode, row.konto, row.strm, row.stran, row.pm, textFP, vb::typedDateText(TP));
 
     const bool running = !resultMode && (row.stran == QLatin1String("S") || row.stran == QLatin1String("Z"));
     double open1 = 0, open2 = 0;
@@ -176,8 +182,8 @@ bool buildIndicatorGraph(const GraphRow &row, const GraphPeriods &p, LedgerQueri
             && sameLedgerFile(vb::Date{F.serial - 1}, T))
             open1 = double(core::NzCurrency(row.nadan).raw) / 10000.0;
         else
-            open1 = opening(q, row, p.F, F);
-        open2 = opening(q, row, p.FP, FP);
+            open1 = opening(q, row, textF, F);
+        open2 = opening(q, row, textFP, FP);
     }
 
     auto &g = graphs::graph();

@@ -7,6 +7,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/typeddate.h"
 
 namespace indicators {
 
@@ -61,7 +62,17 @@ bool flagOf(const vb::Variant &v)
 
 vb::Date fieldDate(const QString &text)
 {
+    // The one reading of a typed date; a text it does not take (checked before) as CDate reads it.
+    if (const vb::TypedDate d = vb::readTypedDate(text); d.ok())
+        return d.date;
     return vb::CDate(vb::Variant(text));
+}
+
+QString fieldText(const QString &text)
+{
+    if (const vb::TypedDate d = vb::readTypedDate(text); d.ok())
+        return vb::typedDateText(d.date);
+    return text;
 }
 
 QString gkSumQuery(const QString &konto, const QString &strm, const QString &stran, const vb::Variant &datumod,

@@ -28,8 +28,12 @@ QString graphMonthQuery(int which, bool resultMode, const QString &konto, const 
 // The balance of every posting before a date (the opening of a running balance).
 QString graphOpeningQuery(const QString &konto, const QString &strm, const QString &before);
 
-// The text of a date field read as a date; raises error 13 when it is none.
+// The text of a date field read as a date, by the one reader of typed dates; raises error 13
+// when it is none.
 vb::Date fieldDate(const QString &text);
+// The text of a date field in its full form as that reader reads it ("1.3.12" is "01.03.2012"),
+// for the queries that write a date as text; a text it does not take comes back as it is.
+QString fieldText(const QString &text);
 
 // A text compared as VB does with a single blank: true for anything but "" and " ".
 bool aboveBlank(const QString &s);

@@ -320,7 +320,7 @@ void OpenItemsWindow::load()
         rs->addListener(this);
         Adoc1->setRecordset(rs);
         Tabela->setDataSource(Adoc1);
-        Adoc1->setCaption(QStringLiteral("Zapis: ") + QString::number(rs->AbsolutePosition()));
+        Adoc1->setCaption(grid::DataControl::recordCaption(rs->AbsolutePosition()));
     }
 }
 
@@ -331,7 +331,7 @@ bool OpenItemsWindow::listEmpty() const
 
 void OpenItemsWindow::MoveComplete(int, const vb::Error *, int &, db::Recordset &r)
 {
-    Adoc1->setCaption(QStringLiteral("Zapis: ") + QString::number(r.AbsolutePosition()));
+    Adoc1->setCaption(grid::DataControl::recordCaption(r.AbsolutePosition()));
 }
 
 void OpenItemsWindow::Novi()

@@ -296,12 +296,12 @@ void sifknjizbe::setActive(int which)
         listening_ = r;
         r->addListener(this);
     }
-    Adoc1->setCaption(QStringLiteral("Zapis: ") + QString::number(r->AbsolutePosition()));
+    Adoc1->setCaption(grid::DataControl::recordCaption(r->AbsolutePosition()));
 }
 
 void sifknjizbe::MoveComplete(int, const vb::Error *, int &, db::Recordset &r)
 {
-    Adoc1->setCaption(QStringLiteral("Zapis: ") + QString::number(r.AbsolutePosition()));
+    Adoc1->setCaption(grid::DataControl::recordCaption(r.AbsolutePosition()));
 }
 
 void sifknjizbe::Najdi()

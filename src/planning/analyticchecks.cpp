@@ -49,11 +49,19 @@ CellCheck checkLineCell(const LineKind &kind, int col, const vb::Variant &value,
         c.cancel = true;
         // Completed as typed short ("15", "1506", "150626"), then read by the one reader of typed
         // dates: "1506262" is no date, never the year 262.
-        vb::TypedDate d = vb::readTypedDate(v);
+        const vb::TypedDate typed = vb::readTypedDate(v);
+        vb::TypedDate d = typed;
         if (!d.ok())
             d = vb::readTypedDate(GDatum(v));
-        if (!d.ok())
-            return c; // refused: the cell keeps the text for another try
+        if (!d.ok()) {
+            // Refused by the column's name, as every date field refuses; the cell keeps the text
+            // for another try.
+            const vb::TypedDate said = d.fault == vb::TypedDateFault::YearOutOfRange ? d : typed;
+            c.message = vb::typedDateRefusal(said.ok() || said.empty() ? vb::TypedDate{vb::TypedDateFault::NotDate, {}} : said,
+                                             QStringLiteral("Datum"), v);
+            c.icon = ui::vbExclamation;
+            return c;
+        }
         c.date = vb::Variant(d.date);
         return c;
     }

@@ -292,23 +292,30 @@ TEST_F(Nal, StatementsDoubleTheQuotes)
 }
 
 // A date typed into "Rok" is completed and stored when the cell is left, so closing the window
-// right after it keeps it; letters that form no date keep the cell open and store nothing.
+// right after it keeps it; letters that form no date, a year a digit short and a month without
+// its day are refused by the column's name, keep the cell open and store nothing.
 TEST_F(Nal, ADateTypedIntoRokIsStoredWhenTheCellIsLeft)
 {
     open();
     QApplication::setActiveWindow(w.get());
     w->rs->MoveFirst();
     w->rs->Find(QStringLiteral("nalog='100'"));
-    w->Tabela->setFocus();
-    w->Tabela->setCol(2);
-    QApplication::processEvents();
-    for (const char c : std::string("xy"))
-        QTest::keyClick(QApplication::focusWidget(), c);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(w->Tabela->Col(), 2);
-    EXPECT_TRUE(w->Tabela->EditActive());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QApplication::processEvents();
+    for (const char *wrong : {"xy", "15.11.202", ".06.2026"}) {
+        w->Tabela->setFocus();
+        w->Tabela->setCol(2);
+        QApplication::processEvents();
+        prompts.clear();
+        prompts.answer(ui::vbOK);
+        for (const char c : std::string(wrong))
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(w->Tabela->Col(), 2) << wrong;
+        EXPECT_TRUE(w->Tabela->EditActive()) << wrong;
+        ASSERT_EQ(prompts.calls().size(), 1u) << wrong;
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("\"Rok\""))) << prompts.last().text.toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
 
     w->Tabela->setFocus();
     QApplication::processEvents();

@@ -55,7 +55,7 @@ TEST_F(Posta, OpensWithItsColumnsAndRecordCaption)
     EXPECT_EQ(w->Gumbi->buttonByDescription("Novi"), nullptr);
     w->rs->MoveLast();
     w->rs->MoveNext();
-    EXPECT_EQ(w->Adoc1->Caption(), "Zapis: -3");
+    EXPECT_EQ(w->Adoc1->Caption(), "Zapis: nov");
     EXPECT_EQ(codelists::CodeListWindow::gridErrorText(3022, "Podvojen ključ"), "Napaka pri vnosu!  3022\r\nPodvojen ključ");
 }
 

@@ -42,7 +42,16 @@ TEST(FindCriterion, ByTheFieldsType)
         {db::adCurrency, "25,5", "NAZIV = 25.5"},
         {db::adInteger, "3000", "NAZIV = 3000"},
         {db::adInteger, "abc", "NAZIV = abc"},
-        {db::adDate, "1.3.2012", "NAZIV = #1.3.2012#"},
+        // A date is read as every date field reads it: in full, eight digits, a two-digit year
+        // of this century; a year a digit short or a month without its day is no date.
+        {db::adDate, "1.3.2012", "NAZIV = #01.03.2012#"},
+        {db::adDate, "15062026", "NAZIV = #15.06.2026#"},
+        {db::adDate, "15.6.26", "NAZIV = #15.06.2026#"},
+        {db::adDate, "30.6.30", "NAZIV = #30.06.2030#"},
+        {db::adDBDate, " 1.3.2012 ", "NAZIV = #01.03.2012#"},
+        {db::adDate, "15.11.202", "NAZIV = 15.11.202"},
+        {db::adDate, ".06.2026", "NAZIV = .06.2026"},
+        {db::adDate, "1.3.1930", "NAZIV = 1.3.1930"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(dialogs::findCriterion(c.type, "NAZIV", c.text), c.criterion) << c.text;

@@ -185,6 +185,36 @@ TEST(IndicatorEvaluation, CostCentreFieldReplacesEveryRowsPrefix)
     EXPECT_TRUE(q.texts.last().contains(QLatin1String("strm like '12%'")));
 }
 
+// Periods typed short ("1.3.12", eight digits) are read once, by the one reader of typed dates:
+// the queries write them in full and the figures and stamps are those of the periods in full.
+TEST(IndicatorEvaluation, ShortDatesAreReadOnceAndWrittenInFull)
+{
+    Firm f;
+    f.ledger(addedValueLedger());
+    f.own(addedValue());
+    auto full = f.indicators();
+    CountingLedger inFull;
+    indicators::posodobi_kazalnike(kMarch, *full, inFull);
+    full->MoveFirst();
+
+    const EvaluationInput shortly{QStringLiteral("1.3.12"), QStringLiteral("31032012"), QStringLiteral("1.3.11"),
+                                  QStringLiteral("31.3.11"), QString(), true};
+    f.own(addedValue());
+    auto rs = f.indicators();
+    CountingLedger q;
+    ASSERT_EQ(testsupport::errorOf([&] { indicators::checkDates(shortly); }), 0);
+    indicators::posodobi_kazalnike(shortly, *rs, q);
+    rs->MoveFirst();
+    EXPECT_EQ(q.texts, inFull.texts);
+    for (const QString &sql : q.texts)
+        EXPECT_FALSE(sql.contains(QLatin1String("'1.3.12'")) || sql.contains(QLatin1String("'1.3.11'"))) << sql.toStdString();
+    for (const char *column : {"KUMULATIVNO", "NADAN", "PRIMERJAVA"})
+        EXPECT_DOUBLE_EQ(money(*rs, column), money(*full, column)) << column;
+    EXPECT_EQ(rs->Fields("DATUMOD").Value().dateValue(), vb::DateSerial(2012, 3, 1));
+    EXPECT_EQ(rs->Fields("DATUMDO").Value().dateValue(), vb::DateSerial(2012, 3, 31));
+    EXPECT_EQ(rs->Fields("DATUMDOP").Value().dateValue(), vb::DateSerial(2011, 3, 31));
+}
+
 TEST(IndicatorEvaluation, OpeningOfJanuaryComesFromTheArchive)
 {
     Firm f;

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 using edittest::Editors;
 
@@ -273,12 +274,34 @@ TEST_F(DirectPostings, PrintAndFilterHandOvers)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The navigator names the record the grid stands on, and the row for a new record as new: after
+// Ctrl+End, on a new row started with "Novi" and with Insert, and back on the rows.
+TEST_F(DirectPostings, TheNavigatorNamesTheRowForANewRecordAsNew)
+{
+    w->Tabela->setFocus();
+    QTest::keyClick(w->Tabela, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(w->Adoc1->Caption(), "Zapis: nov");
+    QTest::keyClick(w->Tabela, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(w->Adoc1->Caption(), "Zapis: 3");
+    w->Novi();
+    QApplication::processEvents();
+    EXPECT_EQ(w->Tabela->AddNewMode(), grid::dbgAddNewCurrent);
+    EXPECT_EQ(w->Adoc1->Caption(), "Zapis: nov");
+    QTest::keyClick(w->Tabela, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(w->Adoc1->Caption(), "Zapis: 1");
+    QTest::keyClick(w->Tabela, Qt::Key_Insert);
+    QApplication::processEvents();
+    EXPECT_EQ(w->Adoc1->Caption(), "Zapis: nov");
+}
+
 TEST_F(DirectPostings, EmptyTable)
 {
     firm.sql("ZEV.MDB", "DELETE FROM obol;");
     w = open<oboledit::sifobol>();
-    EXPECT_EQ(w->Adoc1->Caption().left(7), "Zapis: ");
-    EXPECT_LT(w->Adoc1->Caption().mid(7).toInt(), 0);
+    EXPECT_EQ(w->Adoc1->Caption(), "Zapis: nov");
     w->Citapise(); // nothing on an empty list
     EXPECT_TRUE(w->Tabela->AllowUpdate());
     w->Novi();

@@ -50,16 +50,19 @@ TEST_F(AnalyticChecks, TheDateColumnTakesTheCompletedDateInPlaceOfTheText)
 {
     const struct {
         const char *typed;
-        int y, m, d; // 0: refused without a message
+        int y, m, d; // 0: refused
     } cases[] = {{"5", 2026, 3, 5},        {"0512", 2026, 12, 5},  {"051226", 2026, 12, 5}, {"05122027", 2027, 12, 5},
                  {"5.3", 2026, 3, 5},      {"05.03.2026", 2026, 3, 5}, {"ab", 0, 0, 0},      {"123", 0, 0, 0},
-                 {"3213", 0, 0, 0}};
+                 {"3213", 0, 0, 0},    {"15.11.202", 0, 0, 0}, {"1506262", 0, 0, 0},  {".06.2026", 0, 0, 0},
+                 {"30.6.30", 2030, 6, 30}};
     for (const auto &c : cases) {
         const QString typed = QString::fromLatin1(c.typed);
         const CellCheck r = check(1, 0, typed, typed);
         EXPECT_TRUE(r.cancel) << c.typed;
-        EXPECT_TRUE(r.message.isEmpty()) << c.typed;
+        // A text that is no date is refused by the column's name.
+        EXPECT_EQ(r.message.isEmpty(), c.y != 0) << c.typed;
         if (c.y == 0) {
+            EXPECT_TRUE(r.message.contains(QStringLiteral("\"Datum\""))) << r.message.toStdString();
             EXPECT_FALSE(r.date.has_value()) << c.typed;
         } else {
             ASSERT_TRUE(r.date.has_value()) << c.typed;

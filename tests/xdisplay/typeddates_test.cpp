@@ -214,6 +214,29 @@ TEST(TypedDatesOnRealDisplay, TheAllowedPeriodChangesOnlyByWhatIsTyped)
     EXPECT_EQ(rowsOf(ownFile(), stored), QStringList{"2026-06-15 2026-12-31"});
 }
 
+// Šifranti › Datumsko obdobje opened from the menu and typed into at once, without a click: the
+// box that has the focus takes the keys, and "Zapri" stores the date typed.
+TEST(TypedDatesOnRealDisplay, TheAllowedPeriodTakesWhatIsTypedRightAfterItOpens)
+{
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    xdisplay::ModalWatchdog watchdog;
+    runSql(ownFile(), "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2026-01-01', '2026-12-31');");
+    const char *stored = "SELECT date(Datumod) || ' ' || date(Datumdo) FROM obdobje";
+    ASSERT_TRUE(xdisplay::activate(p.main.get()));
+    throughMenus(p.main->menuBar(), {QStringLiteral("Šifranti"), QStringLiteral("Datumsko obdobje")});
+    QPointer<QWidget> w = shownWindow("Vobdobje");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return w->isActiveWindow() && w->isAncestorOf(QApplication::focusWidget()); }));
+    xdisplay::type(QStringLiteral("15.06.2026"));
+    xdisplay::keys("Tab");
+    xdisplay::type(QStringLiteral("30.11.2026"));
+    xdisplay::keys("Tab");
+    xdisplay::click(w->findChild<QAbstractButton *>(QStringLiteral("cmdClose")));
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return !w || !w->isVisible(); }));
+    EXPECT_EQ(rowsOf(ownFile(), stored), QStringList{"2026-06-15 2026-11-30"});
+}
+
 // OBOL › Obol › Direktne knjižbe opened afresh: a new row started with "Novi", its Datum
 // "15.11.2026" (the first key is kept), STRM 11001, kind 201 and Znesek 1000 typed with real keys
 // and Tab, the row left upwards: the posting is stored with 15 November 2026 and 1000.

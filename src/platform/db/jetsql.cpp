@@ -163,77 +163,87 @@ std::optional<vb::Date> parseHashDate(const QString &text)
 
 bool speedRewrites() { return speedRewritesOn.load(std::memory_order_relaxed); }
 
-const FunctionInfo *functionInfo(const QString &upper)
+namespace {
+const QHash<QString, FunctionInfo> &functionMap()
 {
     static const QHash<QString, FunctionInfo> map = {
-        {QStringLiteral("LEFT"), {"jet_left", 2, 2, Kind::Text}},
-        {QStringLiteral("RIGHT"), {"jet_right", 2, 2, Kind::Text}},
-        {QStringLiteral("MID"), {"jet_mid", 2, 3, Kind::Text}},
-        {QStringLiteral("LEN"), {"jet_len", 1, 1, Kind::Num}},
-        {QStringLiteral("UCASE"), {"jet_ucase", 1, 1, Kind::Text}},
-        {QStringLiteral("LCASE"), {"jet_lcase", 1, 1, Kind::Text}},
-        {QStringLiteral("TRIM"), {"jet_trim", 1, 1, Kind::Text}},
-        {QStringLiteral("LTRIM"), {"jet_ltrim", 1, 1, Kind::Text}},
-        {QStringLiteral("RTRIM"), {"jet_rtrim", 1, 1, Kind::Text}},
-        {QStringLiteral("SPACE"), {"jet_space", 1, 1, Kind::Text}},
-        {QStringLiteral("STRING"), {"jet_string", 2, 2, Kind::Text}},
-        {QStringLiteral("STR"), {"jet_str", 1, 1, Kind::Text}},
-        {QStringLiteral("INSTR"), {"jet_instr", 2, 4, Kind::Num}},
-        {QStringLiteral("REPLACE"), {"jet_replace", 3, 6, Kind::Text}},
-        {QStringLiteral("STRCOMP"), {"jet_strcomp", 2, 3, Kind::Num}},
-        {QStringLiteral("ASC"), {"jet_asc", 1, 1, Kind::Num}},
-        {QStringLiteral("CHR"), {"jet_chr", 1, 1, Kind::Text}},
-        {QStringLiteral("VAL"), {"jet_val", 1, 1, Kind::Num}},
-        {QStringLiteral("FORMAT"), {"jet_format", 1, 2, Kind::Text}},
-        {QStringLiteral("CSTR"), {"jet_cstr", 1, 1, Kind::Text}},
-        {QStringLiteral("CDBL"), {"jet_cdbl", 1, 1, Kind::Num}},
-        {QStringLiteral("CSNG"), {"jet_csng", 1, 1, Kind::Num}},
-        {QStringLiteral("CCUR"), {"jet_ccur", 1, 1, Kind::Num}},
-        {QStringLiteral("CINT"), {"jet_cint", 1, 1, Kind::Num}},
-        {QStringLiteral("CLNG"), {"jet_clng", 1, 1, Kind::Num}},
-        {QStringLiteral("CBOOL"), {"jet_cbool", 1, 1, Kind::Other}},
-        {QStringLiteral("CDATE"), {"jet_cdate", 1, 1, Kind::Other}},
-        {QStringLiteral("CVDATE"), {"jet_cdate", 1, 1, Kind::Other}},
-        {QStringLiteral("TIMEVALUE"), {"jet_timevalue", 1, 1, Kind::Other}},
-        {QStringLiteral("INT"), {"jet_int", 1, 1, Kind::Num}},
-        {QStringLiteral("FIX"), {"jet_fix", 1, 1, Kind::Num}},
-        {QStringLiteral("ABS"), {"jet_abs", 1, 1, Kind::Num}},
-        {QStringLiteral("SGN"), {"jet_sgn", 1, 1, Kind::Num}},
-        {QStringLiteral("SQR"), {"jet_sqr", 1, 1, Kind::Num}},
-        {QStringLiteral("ROUND"), {"jet_round", 1, 2, Kind::Num}},
-        {QStringLiteral("ISNUMERIC"), {"jet_isnumeric", 1, 1, Kind::Other}},
-        {QStringLiteral("ISDATE"), {"jet_isdate", 1, 1, Kind::Other}},
-        {QStringLiteral("YEAR"), {"jet_year", 1, 1, Kind::Num}},
-        {QStringLiteral("MONTH"), {"jet_month", 1, 1, Kind::Num}},
-        {QStringLiteral("DAY"), {"jet_day", 1, 1, Kind::Num}},
-        {QStringLiteral("HOUR"), {"jet_hour", 1, 1, Kind::Num}},
-        {QStringLiteral("MINUTE"), {"jet_minute", 1, 1, Kind::Num}},
-        {QStringLiteral("SECOND"), {"jet_second", 1, 1, Kind::Num}},
-        {QStringLiteral("WEEKDAY"), {"jet_weekday", 1, 2, Kind::Num}},
-        {QStringLiteral("DATEPART"), {"jet_datepart", 2, 4, Kind::Num}},
-        {QStringLiteral("DATEDIFF"), {"jet_datediff", 3, 5, Kind::Num}},
-        {QStringLiteral("DATEADD"), {"jet_dateadd", 3, 3, Kind::Other}},
-        {QStringLiteral("DATESERIAL"), {"jet_dateserial", 3, 3, Kind::Other}},
-        {QStringLiteral("TIMESERIAL"), {"jet_timeserial", 3, 3, Kind::Other}},
-        {QStringLiteral("DATE"), {"jet_date", 0, 0, Kind::Other}},
-        {QStringLiteral("NOW"), {"jet_now", 0, 0, Kind::Other}},
-        {QStringLiteral("TIME"), {"jet_time", 0, 0, Kind::Other}},
-        {QStringLiteral("MONTHNAME"), {"jet_monthname", 1, 2, Kind::Text}},
-        {QStringLiteral("FIRST"), {"jet_first", 1, 1, Kind::Other}},
-        {QStringLiteral("LAST"), {"jet_last", 1, 1, Kind::Other}},
-        {QStringLiteral("STDEV"), {"jet_stdev", 1, 1, Kind::Other}},
-        {QStringLiteral("STDEVP"), {"jet_stdevp", 1, 1, Kind::Other}},
-        {QStringLiteral("VAR"), {"jet_var", 1, 1, Kind::Other}},
-        {QStringLiteral("VARP"), {"jet_varp", 1, 1, Kind::Other}},
-        {QStringLiteral("SUM"), {"SUM", 1, 1, Kind::Num}},
-        {QStringLiteral("AVG"), {"AVG", 1, 1, Kind::Num}},
-        {QStringLiteral("MIN"), {"MIN", 1, 1, Kind::Other}},
-        {QStringLiteral("MAX"), {"MAX", 1, 1, Kind::Other}},
-        {QStringLiteral("COUNT"), {"COUNT", 1, 1, Kind::Num}},
+        {QStringLiteral("LEFT"), {"jet_left", 2, 2, Kind::Text, 'T'}},
+        {QStringLiteral("RIGHT"), {"jet_right", 2, 2, Kind::Text, 'T'}},
+        {QStringLiteral("MID"), {"jet_mid", 2, 3, Kind::Text, 'T'}},
+        {QStringLiteral("LEN"), {"jet_len", 1, 1, Kind::Num, 'T'}},
+        {QStringLiteral("UCASE"), {"jet_ucase", 1, 1, Kind::Text, 'T'}},
+        {QStringLiteral("LCASE"), {"jet_lcase", 1, 1, Kind::Text, 'T'}},
+        {QStringLiteral("TRIM"), {"jet_trim", 1, 1, Kind::Text, 'T'}},
+        {QStringLiteral("LTRIM"), {"jet_ltrim", 1, 1, Kind::Text, 'T'}},
+        {QStringLiteral("RTRIM"), {"jet_rtrim", 1, 1, Kind::Text, 'T'}},
+        {QStringLiteral("SPACE"), {"jet_space", 1, 1, Kind::Text, 'N'}},
+        {QStringLiteral("STRING"), {"jet_string", 2, 2, Kind::Text, 'N'}},
+        {QStringLiteral("STR"), {"jet_str", 1, 1, Kind::Text, 'N'}},
+        {QStringLiteral("INSTR"), {"jet_instr", 2, 4, Kind::Num, 'T'}},
+        {QStringLiteral("REPLACE"), {"jet_replace", 3, 6, Kind::Text, 'T'}},
+        {QStringLiteral("STRCOMP"), {"jet_strcomp", 2, 3, Kind::Num, 'T'}},
+        {QStringLiteral("ASC"), {"jet_asc", 1, 1, Kind::Num, 'T'}},
+        {QStringLiteral("CHR"), {"jet_chr", 1, 1, Kind::Text, 'N'}},
+        {QStringLiteral("VAL"), {"jet_val", 1, 1, Kind::Num, 'N'}},
+        {QStringLiteral("FORMAT"), {"jet_format", 1, 2, Kind::Text, 'A'}},
+        {QStringLiteral("CSTR"), {"jet_cstr", 1, 1, Kind::Text, 'T'}},
+        {QStringLiteral("CDBL"), {"jet_cdbl", 1, 1, Kind::Num, 'N'}},
+        {QStringLiteral("CSNG"), {"jet_csng", 1, 1, Kind::Num, 'N'}},
+        {QStringLiteral("CCUR"), {"jet_ccur", 1, 1, Kind::Num, 'N'}},
+        {QStringLiteral("CINT"), {"jet_cint", 1, 1, Kind::Num, 'N'}},
+        {QStringLiteral("CLNG"), {"jet_clng", 1, 1, Kind::Num, 'N'}},
+        {QStringLiteral("CBOOL"), {"jet_cbool", 1, 1, Kind::Other, 'N'}},
+        {QStringLiteral("CDATE"), {"jet_cdate", 1, 1, Kind::Other, 'A'}},
+        {QStringLiteral("CVDATE"), {"jet_cdate", 1, 1, Kind::Other, 'A'}},
+        {QStringLiteral("TIMEVALUE"), {"jet_timevalue", 1, 1, Kind::Other, 'A'}},
+        {QStringLiteral("INT"), {"jet_int", 1, 1, Kind::Num, 'S'}},
+        {QStringLiteral("FIX"), {"jet_fix", 1, 1, Kind::Num, 'S'}},
+        {QStringLiteral("ABS"), {"jet_abs", 1, 1, Kind::Num, 'N'}},
+        {QStringLiteral("SGN"), {"jet_sgn", 1, 1, Kind::Num, 'N'}},
+        {QStringLiteral("SQR"), {"jet_sqr", 1, 1, Kind::Num, 'N'}},
+        {QStringLiteral("ROUND"), {"jet_round", 1, 2, Kind::Num, 'N'}},
+        {QStringLiteral("ISNUMERIC"), {"jet_isnumeric", 1, 1, Kind::Other, 'A'}},
+        {QStringLiteral("ISDATE"), {"jet_isdate", 1, 1, Kind::Other, 'A'}},
+        {QStringLiteral("YEAR"), {"jet_year", 1, 1, Kind::Num, 'A'}},
+        {QStringLiteral("MONTH"), {"jet_month", 1, 1, Kind::Num, 'A'}},
+        {QStringLiteral("DAY"), {"jet_day", 1, 1, Kind::Num, 'A'}},
+        {QStringLiteral("HOUR"), {"jet_hour", 1, 1, Kind::Num, 'A'}},
+        {QStringLiteral("MINUTE"), {"jet_minute", 1, 1, Kind::Num, 'A'}},
+        {QStringLiteral("SECOND"), {"jet_second", 1, 1, Kind::Num, 'A'}},
+        {QStringLiteral("WEEKDAY"), {"jet_weekday", 1, 2, Kind::Num, 'A'}},
+        {QStringLiteral("DATEPART"), {"jet_datepart", 2, 4, Kind::Num, 'A'}},
+        {QStringLiteral("DATEDIFF"), {"jet_datediff", 3, 5, Kind::Num, 'A'}},
+        {QStringLiteral("DATEADD"), {"jet_dateadd", 3, 3, Kind::Other, 'A'}},
+        {QStringLiteral("DATESERIAL"), {"jet_dateserial", 3, 3, Kind::Other, 'A'}},
+        {QStringLiteral("TIMESERIAL"), {"jet_timeserial", 3, 3, Kind::Other, 'A'}},
+        {QStringLiteral("DATE"), {"jet_date", 0, 0, Kind::Other, 'A'}},
+        {QStringLiteral("NOW"), {"jet_now", 0, 0, Kind::Other, 'A'}},
+        {QStringLiteral("TIME"), {"jet_time", 0, 0, Kind::Other, 'A'}},
+        {QStringLiteral("MONTHNAME"), {"jet_monthname", 1, 2, Kind::Text, 'N'}},
+        {QStringLiteral("FIRST"), {"jet_first", 1, 1, Kind::Other, 'A'}},
+        {QStringLiteral("LAST"), {"jet_last", 1, 1, Kind::Other, 'A'}},
+        {QStringLiteral("STDEV"), {"jet_stdev", 1, 1, Kind::Other, 'N'}},
+        {QStringLiteral("STDEVP"), {"jet_stdevp", 1, 1, Kind::Other, 'N'}},
+        {QStringLiteral("VAR"), {"jet_var", 1, 1, Kind::Other, 'N'}},
+        {QStringLiteral("VARP"), {"jet_varp", 1, 1, Kind::Other, 'N'}},
+        {QStringLiteral("SUM"), {"SUM", 1, 1, Kind::Num, 'A'}},
+        {QStringLiteral("AVG"), {"AVG", 1, 1, Kind::Num, 'A'}},
+        {QStringLiteral("MIN"), {"MIN", 1, 1, Kind::Other, 'A'}},
+        {QStringLiteral("MAX"), {"MAX", 1, 1, Kind::Other, 'A'}},
+        {QStringLiteral("COUNT"), {"COUNT", 1, 1, Kind::Num, 'A'}},
     };
+    return map;
+}
+} // namespace
+
+const FunctionInfo *functionInfo(const QString &upper)
+{
+    const QHash<QString, FunctionInfo> &map = functionMap();
     auto it = map.constFind(upper);
     return it == map.constEnd() ? nullptr : &it.value();
 }
+
+QStringList functionNames() { return functionMap().keys(); }
 
 // ---- queries -------------------------------------------------------------------------------------
 
@@ -310,8 +320,14 @@ std::optional<char> Translator::queryItemType(const QString &name, bool &listed,
     if (itemTypes_.empty())
         return std::nullopt;
     const std::vector<TypedItem> &items = itemTypes_.front().items;
+    auto isStar = [](const TypedItem &item) {
+        return item.expr.text == QLatin1String("*") || item.expr.text.endsWith(QLatin1String(".*"));
+    };
+    bool anyStar = false; // a part whose items are not all named: its places are not the first part's
+    for (const TypedPart &part : itemTypes_)
+        anyStar = anyStar || std::any_of(part.items.begin(), part.items.end(), isStar);
     listed = true;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < items.size() && !anyStar; ++i) {
         if (items[i].name.compare(name, Qt::CaseInsensitive) == 0) {
             const bool saved = forResult_;
             forResult_ = forResult;
@@ -319,10 +335,41 @@ std::optional<char> Translator::queryItemType(const QString &name, bool &listed,
             forResult_ = saved;
             return type;
         }
-        if (items[i].expr.text == QLatin1String("*") || items[i].expr.text.endsWith(QLatin1String(".*")))
-            listed = false;
     }
-    return std::nullopt;
+    if (!anyStar)
+        return std::nullopt;
+    listed = false;
+    // A column that "*" brings keeps its type: the column of that name of the tables "*" stands for,
+    // in every part of a UNION (by name where a part has "*").
+    std::optional<char> merged;
+    for (const TypedPart &part : itemTypes_) {
+        std::optional<Operand> named;
+        for (const TypedItem &item : part.items) {
+            if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+                named = item.expr;
+            else if (isStar(item))
+                named = Operand{item.expr.text.chopped(1) + QLatin1Char('[') + name + QLatin1Char(']'), Kind::Column};
+            if (named)
+                break;
+        }
+        if (!named)
+            return std::nullopt;
+        const std::optional<Scope> savedScope = scope_;
+        const bool savedResult = forResult_;
+        scope_ = part.scope;
+        forResult_ = forResult;
+        const char type = named->kind == Kind::Column && columnKind(*named) == ColumnKind::Unknown ? char(-1)
+                                                                                                  : dateType(*named);
+        scope_ = savedScope;
+        forResult_ = savedResult;
+        if (type == char(-1))
+            return std::nullopt; // no table there holds it as far as the connection knows
+        if (!merged)
+            merged = type;
+        else if (*merged != type)
+            merged = *merged || type ? 'V' : char(0);
+    }
+    return merged;
 }
 
 QString Translator::statementQuery(int a, int b)
@@ -1042,6 +1089,8 @@ TranslatedSql withNulsSpelled(TranslatedSql t)
 }
 
 } // namespace
+
+QStringList jetSqlFunctionNames() { return jetsql::functionNames(); }
 
 TranslatedSql translateJetSql(const QString &jetSql)
 {

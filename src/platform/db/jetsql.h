@@ -17,6 +17,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -79,6 +80,10 @@ using ColumnTest = std::function<ColumnKind(const QString &schema, const QString
 //   days, a date and a number a date), as they do with a date literal or a function giving a
 //   date without a connection.
 TranslatedSql translateJetSql(const QString &jetSql, const ColumnTest &columnKind);
+
+// The names of the functions of Jet SQL the translation knows (in capitals), for the tests
+// that check each one's reading of a date.
+QStringList jetSqlFunctionNames();
 
 // The rewrites made for speed alone (the ranges of prefixes and their hints to the planner, the
 // row identity compared as it stands, a condition that is always true left out, a query standing

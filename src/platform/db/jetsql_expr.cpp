@@ -19,12 +19,19 @@ namespace db::jetsql {
 
 // ---- expressions ---------------------------------------------------------------------------------
 
+// Keywords of the statement that are also functions where "(" follows ("LEFT JOIN", "Left(x, 2)";
+// "ORDER BY x ASC", "Asc(x)").
+static bool isKeywordFunction(const QString &upper)
+{
+    return upper == QLatin1String("LEFT") || upper == QLatin1String("RIGHT") || upper == QLatin1String("ASC");
+}
+
 bool Translator::startsPrimary(int i) const
 {
     const Token &t = t_[i];
     switch (t.kind) {
     case Token::Word:
-        if ((t.upper == QLatin1String("LEFT") || t.upper == QLatin1String("RIGHT")) && symbol(i + 1, "("))
+        if (isKeywordFunction(t.upper) && symbol(i + 1, "("))
             return true;
         return t.upper == QLatin1String("MOD") ? false : !isBoundaryKeyword(t.upper);
     case Token::Symbol:
@@ -125,7 +132,7 @@ Operand Translator::parsePrimary(Cursor &c)
         return {QStringLiteral("*"), Kind::Other};
     }
     if (t.kind == Token::Word && symbol(i + 1, "(") &&
-        (!isBoundaryKeyword(t.upper) || t.upper == QLatin1String("LEFT") || t.upper == QLatin1String("RIGHT")))
+        (!isBoundaryKeyword(t.upper) || isKeywordFunction(t.upper)))
         return functionCall(c);
     if (t.kind == Token::Word || t.kind == Token::Bracketed) {
         if (t.kind == Token::Word &&
@@ -271,19 +278,15 @@ Operand Translator::functionCall(Cursor &c)
         count = 0;
     QStringList args;
     std::vector<Operand> operands;
-    // The text functions read their texts as they stand; a date they are given is its regional
-    // text, as VB converts it ("Left(dur, 2)").
-    static const QSet<QString> textFunctions = {
-        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("MID"), QStringLiteral("LEN"),
-        QStringLiteral("UCASE"), QStringLiteral("LCASE"), QStringLiteral("TRIM"), QStringLiteral("LTRIM"),
-        QStringLiteral("RTRIM"), QStringLiteral("INSTR"), QStringLiteral("REPLACE"), QStringLiteral("STRCOMP"),
-        QStringLiteral("ASC"), QStringLiteral("CSTR")};
-    const bool takesTexts = textFunctions.contains(upper);
+    // Each function takes a date among its values as its declaration says (FunctionInfo).
+    const FunctionInfo *info = functionInfo(upper);
+    const char takes = info ? info->takes : 'A';
     for (int k = 0; k < count; ++k) {
         operands.push_back(argText(size_t(k)));
-        args << (takesTexts ? asText(operands.back()) : operands.back().text);
+        const Operand &arg = operands.back();
+        args << (takes == 'T' ? asText(arg) : takes == 'N' ? asNumber(arg) : arg.text);
     }
-    if (const FunctionInfo *info = functionInfo(upper)) {
+    if (info) {
         if (count < info->minArgs || count > info->maxArgs)
             wrongCount();
         Operand r{QString::fromLatin1(info->sqlName) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'),
@@ -296,6 +299,12 @@ Operand Translator::functionCall(Cursor &c)
                                                  QStringLiteral("FIRST"), QStringLiteral("LAST")};
         if (dateFunctions.contains(upper)) {
             r.valueType = 'D';
+        } else if (takes == 'S' && count == 1 && (isDate(operands[0]) || mayBeDate(operands[0]))) {
+            r.kind = Kind::Other; // Int and Fix of a date are a date
+            if (isDate(operands[0]))
+                r.valueType = 'D';
+            else
+                r.maybeDate = true;
         } else if (upper == QLatin1String("CCUR")) {
             r.valueType = 'C';
         } else if (aggregates.contains(upper) && count == 1) {
@@ -328,6 +337,9 @@ Operand Translator::parseUnary(Cursor &c)
             return x;
         if (x.kind == Kind::NumLit)
             return {QLatin1Char('-') + x.text, Kind::NumLit};
+        // The sign of a date is the sign of its serial number: a number.
+        if (isDate(x) || mayBeDate(x))
+            return {QStringLiteral("(-") + asNumber(x) + QLatin1Char(')'), isDate(x) ? Kind::Num : Kind::Other};
         return {QStringLiteral("(-") + x.text + QLatin1Char(')'), x.kind == Kind::Num ? Kind::Num : Kind::Other};
     }
     return parsePrimary(c);
@@ -363,14 +375,19 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
             continue;
         }
         Operand result;
+        // The operators of numbers take a date as its serial number ("dur * 1", "dur / 2").
+        const bool ofNumbers = !additive;
+        const QString l = ofNumbers ? asNumber(left) : left.text, r = ofNumbers ? asNumber(right) : right.text;
         if (op == QLatin1String("/"))
-            result.text = QLatin1Char('(') + left.text + QStringLiteral(" * 1.0 / ") + right.text + QLatin1Char(')');
+            result.text = QLatin1Char('(') + l + QStringLiteral(" * 1.0 / ") + r + QLatin1Char(')');
         else if (op == QLatin1String("\\"))
-            result.text = QStringLiteral("jet_intdiv(%1, %2)").arg(left.text, right.text);
+            result.text = QStringLiteral("jet_intdiv(%1, %2)").arg(l, r);
         else if (op == QLatin1String("MOD"))
-            result.text = QStringLiteral("jet_mod(%1, %2)").arg(left.text, right.text);
+            result.text = QStringLiteral("jet_mod(%1, %2)").arg(l, r);
         else if (op == QLatin1String("^"))
-            result.text = QStringLiteral("jet_pow(%1, %2)").arg(left.text, right.text);
+            result.text = QStringLiteral("jet_pow(%1, %2)").arg(l, r);
+        else if (ofNumbers)
+            result.text = QLatin1Char('(') + l + QLatin1Char(' ') + op + QLatin1Char(' ') + r + QLatin1Char(')');
         else if (op == QLatin1String("+") && (leftDate || rightDate || maybe))
             result.text = QStringLiteral("jet_add(%1, %2)").arg(left.text, right.text);
         else if (op == QLatin1String("+") && (textual(left) || textual(right)))
@@ -426,7 +443,7 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
             return t.isSymbol(",") || t.isSymbol(";") || isComparison(t);
         if (t.kind != Token::Word)
             return false;
-        if ((t.upper == QLatin1String("LEFT") || t.upper == QLatin1String("RIGHT")) && symbol(i + 1, "("))
+        if (isKeywordFunction(t.upper) && symbol(i + 1, "("))
             return false;
         return isBoundaryKeyword(t.upper);
     };
@@ -456,6 +473,55 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
             QString alias = attachAlias(t_[items[k + 1].token]);
             items[k - 1].operand.text = alias + QLatin1Char('.') + items[k - 1].operand.text;
             items.erase(items.begin() + long(k), items.begin() + long(k) + 2);
+        }
+    }
+
+    // A text compared with a date is read as a date by the regional rule, as CDate and the
+    // program's Filter read it ("dur >= '2.1.2026'"), in a comparison, an IN list and BETWEEN;
+    // a quoted text that is no date is refused in words.
+    auto textAsDate = [&](Operand &p, int at) {
+        const bool quoted = t_[at].kind == Token::String || t_[at].kind == Token::DqString;
+        if (p.kind == Kind::StrLit && quoted) {
+            const QString text = jetsql::literalValue(t_[at]);
+            const auto date = vb::parseDate(text);
+            if (!date)
+                fail(QStringLiteral("Besedilo '%1' se v stavku SQL primerja z datumom, a ni datum (vpiši ga kot "
+                                    "dan.mesec.leto).").arg(text), at);
+            p = {isoLiteral(*date), Kind::DateLit};
+        } else if (p.kind == Kind::Text || p.kind == Kind::StrLit) {
+            p = {QStringLiteral("jet_cdate(") + p.text + QLatin1Char(')'), Kind::Other};
+            p.valueType = 'D';
+        }
+    };
+    for (size_t k = 1; k + 1 < items.size(); ++k) {
+        if (!items[k].boundary || items[k + 1].boundary)
+            continue;
+        const Token &op = t_[items[k].token];
+        size_t left = k - 1; // "x NOT IN (…)", "x NOT BETWEEN …"
+        if ((op.isWord("IN") || op.isWord("BETWEEN")) && items[left].boundary && t_[items[left].token].isWord("NOT") && left > 0)
+            --left;
+        if (items[left].boundary)
+            continue;
+        Operand &l = items[left].operand;
+        Operand &r = items[k + 1].operand;
+        if (isComparison(op)) {
+            if (isDate(l) && !isDate(r))
+                textAsDate(r, items[k + 1].token);
+            else if (isDate(r) && !isDate(l))
+                textAsDate(l, items[left].token);
+        } else if (op.isWord("BETWEEN") && isDate(l) && k + 3 < items.size() && items[k + 2].boundary
+                   && t_[items[k + 2].token].isWord("AND") && !items[k + 3].boundary) {
+            textAsDate(r, items[k + 1].token);
+            textAsDate(items[k + 3].operand, items[k + 3].token);
+        } else if (op.isWord("IN") && isDate(l) && symbol(items[k + 1].token, "(") && !word(items[k + 1].token + 1, "SELECT")) {
+            const int open = items[k + 1].token;
+            QStringList texts;
+            for (const auto &[a, b] : splitCommas(open + 1, match_[open])) {
+                Operand value = chunk(a, b, aliases);
+                textAsDate(value, a);
+                texts << value.text;
+            }
+            r.text = QLatin1Char('(') + texts.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
     }
 

@@ -51,11 +51,19 @@ using Aliases = std::vector<Alias>;
 
 
 // Jet functions and what they become. Text functions are marked, for the comparison rules.
+// `takes` is how a function takes a date among its values, as Jet hands one to it:
+// 'T' its texts: a date is its regional text ("Left(dur, 2)");
+// 'N' its numbers: a date is its serial number ("CDbl(dur)", "Val(dur)", "Abs(dur)");
+// 'S' a number whose result is of its type: a date gives a date ("Int(Now())");
+// 'A' its values as they stand (the function reads dates itself, or chooses among its values).
+// The operators take dates likewise: "&" texts, "*", "/", "\", Mod, "^" and a sign numbers;
+// "+" and "-" compute with dates as Jet does.
 struct FunctionInfo {
     const char *sqlName;
     int minArgs;
     int maxArgs;
     Kind kind;
+    char takes;
 };
 
 bool isBoundaryKeyword(const QString &upper);
@@ -68,6 +76,8 @@ QString isoLiteral(vb::Date d);
 std::optional<vb::Date> parseHashDate(const QString &text);
 // Jet functions and what they become; nullptr for a name that is not one.
 const FunctionInfo *functionInfo(const QString &upper);
+// The names of the Jet functions functionInfo knows (in capitals).
+QStringList functionNames();
 // Whether the rewrites made for speed alone are made (see setSpeedRewritesForTests).
 bool speedRewrites();
 
@@ -157,6 +167,11 @@ private:
     void chooseType(Operand &result, const std::vector<Operand> &values) const;
     // What an operand is as a date: 'D' a date, 'V' maybe one (its values tell), 0 none.
     char dateType(const Operand &p) const { return isDate(p) ? 'D' : mayBeDate(p) ? 'V' : 0; }
+    // The operand where a number is taken: a date (or a value that may be one) as its serial number.
+    QString asNumber(const Operand &p) const
+    {
+        return isDate(p) || mayBeDate(p) ? QStringLiteral("jet_serial(") + p.text + QLatin1Char(')') : p.text;
+    }
     // The operand where a text is taken: a date (or a value that may be one) as its regional text.
     QString asText(const Operand &p) const
     {

@@ -132,6 +132,11 @@ private:
     // INTEGER PRIMARY KEY, the rowid), a column of texts (by its declared type's affinity), a
     // column of dates, any other column, or Unknown when the table has no such column.
     ColumnKind columnKind(const QString &schema, const QString &table, const QString &column);
+    // The kind a declared type gives a column (Unknown for none).
+    static ColumnKind kindOfDeclared(const QString &declared);
+    // A column of a view joining queries by UNION, at `position` among its columns: the kind
+    // every query declares for it, else Unknown.
+    ColumnKind unionViewColumnKind(const QString &schema, const QString &viewSql, int position);
     // A Jet statement translated with what columnKind tells of its columns.
     TranslatedSql translate(const QString &jetSql);
     // The columns of a prepared statement as a read describes them; `types` gets the ADO type of

@@ -6,6 +6,7 @@
 #include "platform/db/columnsums.h"
 #include "platform/db/dberror.h"
 #include "platform/db/jetsql.h"
+#include "platform/db/jetsql_tokenizer.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 
@@ -422,13 +423,17 @@ ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table
     int keys = 0;
     bool integerKey = false;
     bool unionView = false;
+    QString viewSql;
+    int position = -1; // the column's place among the view's
     std::optional<QString> declared;
     static const QRegularExpression unionWord(QStringLiteral("\\bUNION\\b"), QRegularExpression::CaseInsensitiveOption);
-    while (sqlite3_step(info) == SQLITE_ROW) {
+    for (int row = 0; sqlite3_step(info) == SQLITE_ROW; ++row) {
         const bool named = columnText(info, 0).compare(column, Qt::CaseInsensitive) == 0;
         if (named) {
             declared = columnText(info, 1);
-            unionView = columnText(info, 3).contains(unionWord);
+            viewSql = columnText(info, 3);
+            unionView = viewSql.contains(unionWord);
+            position = row;
         }
         if (sqlite3_column_int(info, 2) > 0) {
             ++keys;
@@ -437,9 +442,12 @@ ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table
     }
     // A column computed by a view has no declared type; a view joining queries by UNION
     // declares its first query's types, which the others' values need not have (numbers under a
-    // column of texts): what it holds is known from its values only.
-    if (!declared || declared->isEmpty() || unionView)
+    // column of texts): it is of a kind where every query's column declares that kind, else
+    // what it holds is known from its values only.
+    if (!declared || declared->isEmpty())
         return ColumnKind::Unknown;
+    if (unionView)
+        return unionViewColumnKind(schema, viewSql, position);
     // SQLite's rule of the row identity: the one column of the primary key, declared exactly
     // INTEGER, of a table with a rowid, unless declared "PRIMARY KEY DESC" on the column (which
     // leaves the key an index of its own). Both exceptions show as an index made for the key.
@@ -454,15 +462,74 @@ ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table
         if (sqlite3_step(indexes) == SQLITE_DONE)
             return ColumnKind::RowIdentity;
     }
-    if (adoTypeOfDeclared(*declared).first == adDate)
+    return kindOfDeclared(*declared);
+}
+
+ColumnKind SqliteBackend::kindOfDeclared(const QString &declared)
+{
+    if (declared.isEmpty())
+        return ColumnKind::Unknown;
+    if (adoTypeOfDeclared(declared).first == adDate)
         return ColumnKind::Date;
     // SQLite's affinity of a declared type: INT first, then CHAR, CLOB or TEXT for texts.
-    const QString type = declared->toUpper();
+    const QString type = declared.toUpper();
     if (type.contains(QLatin1String("INT")))
         return ColumnKind::Other;
     if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
         return ColumnKind::Text;
     return ColumnKind::Other;
+}
+
+ColumnKind SqliteBackend::unionViewColumnKind(const QString &schema, const QString &viewSql, int position)
+{
+    // The view's queries name the tables of its own file: those of another file are not asked.
+    if (!schema.isEmpty())
+        return ColumnKind::Unknown;
+    // The view's queries: its text after "AS", split at UNION outside parentheses.
+    std::vector<jetsql::Token> tokens;
+    try {
+        tokens = jetsql::tokenize(viewSql);
+    } catch (const vb::Error &) {
+        return ColumnKind::Unknown;
+    }
+    QStringList parts;
+    int depth = 0, start = -1;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const jetsql::Token &t = tokens[i];
+        if (t.isSymbol("("))
+            ++depth;
+        else if (t.isSymbol(")"))
+            --depth;
+        else if (depth == 0 && start < 0 && t.isWord("AS"))
+            start = t.position + 2;
+        else if (depth == 0 && start >= 0 && t.isWord("UNION")) {
+            parts << viewSql.mid(start, t.position - start);
+            start = t.position + 5;
+            if (i + 1 < tokens.size() && tokens[i + 1].isWord("ALL"))
+                start = tokens[i + 1].position + 3;
+        }
+    }
+    if (start < 0 || position < 0)
+        return ColumnKind::Unknown;
+    parts << viewSql.mid(start);
+    std::optional<ColumnKind> kind;
+    for (const QString &part : parts) {
+        const QByteArray utf8 = part.trimmed().toUtf8();
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return ColumnKind::Unknown;
+        }
+        Stmt st(raw);
+        if (position >= sqlite3_column_count(st))
+            return ColumnKind::Unknown;
+        const char *type = sqlite3_column_decltype(st, position);
+        const ColumnKind partKind = kindOfDeclared(type ? QString::fromUtf8(type) : QString());
+        if (partKind == ColumnKind::Unknown || (kind && *kind != partKind))
+            return ColumnKind::Unknown;
+        kind = partKind;
+    }
+    return kind.value_or(ColumnKind::Unknown);
 }
 
 TranslatedSql SqliteBackend::translate(const QString &jetSql)

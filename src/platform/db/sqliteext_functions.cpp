@@ -391,6 +391,21 @@ void jetVal(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+// jet_serial(x): a stored date as its serial number, where a number is taken ("dur * 1",
+// "Val(dur)"); any other value as it stands.
+void jetSerial(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    if (isText(v)) {
+        if (const auto date = parseIsoDate(sqlite3_value_text(v), sqlite3_value_bytes(v))) {
+            if (date->serial == std::trunc(date->serial))
+                return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(date->serial));
+            return sqlite3_result_double(ctx, date->serial);
+        }
+    }
+    sqlite3_result_value(ctx, v);
+}
+
 // A one-argument VB function of a Variant: Null gives Null, errors become SQL errors.
 template <vb::Variant (*F)(const vb::Variant &), bool Dates = false>
 void variantFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -664,6 +679,7 @@ void registerFunctions(sqlite3 *handle)
         {"jet_concat", -1, &jetConcat},
         {"jet_tonum", 1, &jetToNum},
         {"jet_val", 1, &jetVal},
+        {"jet_serial", 1, &jetSerial},
         {"jet_cdbl", 1, &variantFunction<&cdbl, true>},
         {"jet_csng", 1, &variantFunction<&csng, true>},
         {"jet_ccur", 1, &jetCcur},

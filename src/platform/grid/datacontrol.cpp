@@ -93,6 +93,11 @@ void DataControl::setCaption(const QString &caption)
     caption_->setText(caption);
 }
 
+QString DataControl::recordCaption(long absolutePosition)
+{
+    return QStringLiteral("Zapis: ") + (absolutePosition > 0 ? QString::number(absolutePosition) : QStringLiteral("nov"));
+}
+
 void DataControl::bindLabel(QLabel *label, const QString &field)
 {
     labels_.push_back({label, field});

@@ -42,6 +42,10 @@ public:
 
     QString Caption() const;
     void setCaption(const QString &caption);
+    // The caption of a list's current record by its absolute position: "Zapis: 12"; with no
+    // record current (the row for a new record, past the last, an empty list), where the
+    // recordset gives a negative code, "Zapis: nov".
+    static QString recordCaption(long absolutePosition);
 
     // A label that shows a field of the current record (empty when there is none or the
     // value is Null).

@@ -366,6 +366,18 @@ void MaskedDateBox::focusInEvent(QFocusEvent *event)
 {
     watchApplication(true);
     QLineEdit::focusInEvent(event);
+    // Given the focus by its window (opened or activated) or by the program, with the cursor
+    // after the last place, where no key is taken: the text is selected, as when the box is
+    // reached with Tab, so that the first key typed starts the date anew.
+    const Qt::FocusReason reason = event->reason();
+    if (!mask_.isEmpty() && !hasSelectedText()
+        && (reason == Qt::ActiveWindowFocusReason || reason == Qt::OtherFocusReason)) {
+        bool placeAhead = false;
+        for (int i = cursorPosition(); i < literals_.size() && !placeAhead; ++i)
+            placeAhead = isInputPlace(i);
+        if (!placeAhead)
+            selectAll();
+    }
 }
 
 void MaskedDateBox::mousePressEvent(QMouseEvent *event)

@@ -27,6 +27,9 @@ const QDate kValuta(2026, 3, 10);
 const QDate kRok(2025, 12, 24);
 const QDate kLiteral(2027, 1, 15);
 
+// A date's serial number: days counted from 30.12.1899.
+double serial(QDate d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+
 QString jetLiteral(QDate d) { return QStringLiteral("#%1/%2/%3#").arg(d.month()).arg(d.day()).arg(d.year()); }
 
 // How an operand is formed from a date value x; grouped forms are aggregates.
@@ -178,6 +181,21 @@ std::vector<Operation> operations()
         {"%2 - 30 - %1", false, [](QDate a, QDate b) { return double(a.daysTo(b) - 30); }, {}},
         {"LIT - %1", false, [](QDate a, QDate) { return double(a.daysTo(kLiteral)); }, {}},
         {"%2 - LIT", false, [](QDate, QDate b) { return double(kLiteral.daysTo(b)); }, {}},
+        // The other operators and the numeric functions take a date as its serial number.
+        {"%1 * 1", false, [](QDate a, QDate) { return serial(a); }, {}},
+        {"%1 * 2 - %2", true, {}, [](QDate a, QDate b) { return a.addDays(-a.daysTo(b)); }},
+        {"%1 / 2", false, [](QDate a, QDate) { return serial(a) / 2; }, {}},
+        {"-%1", false, [](QDate a, QDate) { return -serial(a); }, {}},
+        {"-%1 + %2", true, {}, [](QDate a, QDate b) { return QDate(1899, 12, 30).addDays(a.daysTo(b)); }},
+        {"%1 \\ 1", false, [](QDate a, QDate) { return serial(a); }, {}},
+        {"%1 Mod 7", false, [](QDate a, QDate) { return double(int(serial(a)) % 7); }, {}},
+        {"Val(%1)", false, [](QDate a, QDate) { return serial(a); }, {}},
+        {"CDbl(%1)", false, [](QDate a, QDate) { return serial(a); }, {}},
+        {"Int(%1) * 1", false, [](QDate a, QDate) { return serial(a); }, {}},
+        {"Abs(%1)", false, [](QDate a, QDate) { return serial(a); }, {}},
+        {"Sgn(%1)", false, [](QDate, QDate) { return 1.0; }, {}},
+        {"Round(%1)", false, [](QDate a, QDate) { return serial(a); }, {}},
+        {"%1 ^ 1", false, [](QDate a, QDate) { return serial(a); }, {}},
     };
 }
 

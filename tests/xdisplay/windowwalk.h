@@ -1,0 +1,126 @@
+#pragma once
+// The walk of the program's windows over their live widget trees, shared by the walks on the real
+// display (typed numbers, typed dates): the cautious answers to every question, the program's
+// modal windows closed, the windows opened from the registry and closed as a user closes them,
+// the passes of the event loop after each input, and the pages of every tab widget of a window.
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "platform/ui/scriptedprompter.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace xdisplay::walk {
+
+// Every box is answered at once, as the cautious answer: OK, No, Cancel; file and printer
+// dialogs are cancelled. The texts are kept.
+class WalkPrompter : public ui::ScriptedPrompter {
+public:
+    QStringList texts;
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        texts << title + QStringLiteral(": ") + text;
+        switch (style & 7) {
+        case ui::vbOKCancel:
+        case ui::vbYesNoCancel:
+        case ui::vbRetryCancel: return ui::vbCancel;
+        case ui::vbYesNo: return ui::vbNo;
+        case ui::vbAbortRetryIgnore: return ui::vbAbort;
+        default: return ui::vbOK;
+        }
+    }
+    bool askYesNo(const QString &text, const QString &title, bool) override
+    {
+        texts << title + QStringLiteral(": ") + text;
+        return false;
+    }
+    QString inputBox(const QString &prompt, const QString &title, const QString &) override
+    {
+        texts << title + QStringLiteral(": ") + prompt;
+        return {};
+    }
+    QString openFileName(const ui::FileDialogOptions &) override { return {}; }
+    // Every print and export asks here for the file it writes: a count of the outputs begun.
+    QString saveFileName(const ui::FileDialogOptions &) override
+    {
+        ++outputsBegun;
+        return {};
+    }
+    int outputsBegun = 0;
+    std::optional<QFont> chooseFont(const QFont &, const QString &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
+    QString choosePrinter(const QStringList &, const QString &, const QString &) override { return {}; }
+};
+
+// A window of the program's own that a button or menu entry shows modally: closed at once.
+class ModalCloser {
+public:
+    ModalCloser()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m)
+                return;
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+
+// The errors that escaped a command: in the program each would end it.
+QStringList &escaped();
+// Runs a click or a key as the event loop would, keeping what escapes it.
+void guarded(const QString &where, const std::function<void()> &f);
+// The top-level windows shown now.
+QSet<QWidget *> shownWindows();
+
+// Where a walk's time goes: the passes of the event loop after each input, the opening of
+// windows (their loading included) and their closing, printed at the end of each walk.
+struct Spent {
+    qint64 settling = 0, opening = 0, closing = 0;
+    int settles = 0;
+    QElapsedTimer total;
+    std::string text() const;
+};
+Spent &spent();
+
+// Everything the walk's input and clicks set off is handled, windows closed meanwhile deleted
+// (see windowwalk.cpp).
+void settleEvents();
+// A window just shown, once the window manager has framed and activated it.
+void waitActive(QWidget *w);
+// The windows the walk let go of by their own cancel button, and those it had to delete.
+QStringList &letGo();
+// Closes every window but those kept, as a user would (see windowwalk.cpp).
+void closeAllBut(const QSet<QWidget *> &keep);
+// Shows a registered window afresh.
+QWidget *open(const QString &name);
+// The registered windows a walk takes (see windowwalk.cpp: ZEV_WALK_PART, ZEV_WALK_ONLY).
+QStringList walkedWindows();
+
+// Each page of every tab widget of a window in turn, the window as it opens first (tab widget
+// null): `visit` is called with the page shown, so that what hidden pages hold is reached too.
+// It stops when the window goes.
+void forEachPage(QWidget *w, const std::function<void(QTabWidget *tabs, int page)> &visit);
+
+} // namespace xdisplay::walk
