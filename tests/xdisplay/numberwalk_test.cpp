@@ -157,10 +157,12 @@ Reached &walkReach()
 // What a window says when a box is left that is no refusal of what was typed: the plan windows
 // send the user to their save and cancel buttons while a row is being edited, and the overhead
 // allocation warns of a factor or method out of its range and lets the focus move on (a number
-// no type holds is refused there by the field's name, the focus kept, as everywhere).
+// no type holds is refused there by the field's name, the focus kept, as everywhere); a statement
+// window that took a new period names the months of it that are not built.
 bool noRefusal(const QString &said)
 {
     return said.contains(QStringLiteral("Trenuten zapis še ni shranjen!"))
+        || said.contains(QStringLiteral("ŠE NI KREIRAN"))
         || said.endsWith(QStringLiteral("VNESI SMISELN FAKTOR !")) || said.endsWith(QStringLiteral("VNESI NAČIN DELITVE 1 , 2 ali 3 !"));
 }
 
