@@ -5,13 +5,18 @@
 //   money.closed   every centre an allocation closes has costs - revenues 0,00 over its days
 //   access         a limited user's step leaves every row outside the user's centres and every
 //                  company-wide row as it was
+//   access.shown   what a limited user is shown equals the director's statement of the same days
+//                  on the firm copied to the user's centres
 //   references     every code a column refers to exists in its list
 //   typing         a stored date has a year that was typed in full; a statement is stored only
 //                  for days that were typed (or that the boxes already held)
 #include "walk_p.h"
 
+#include "support/projection.h"
+
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -79,6 +84,118 @@ bool isStatementStore(const QString &table)
                 .hasMatch());
 }
 
+// The ledger's statement of the days with plain SQL: postings of accounts classed into a kind,
+// the direct postings and allocations of `obol`, the material issues.
+Figures ledgerOf(const QString &folder, const QDate &from, const QDate &to, const QString &centre = {})
+{
+    Sql db(QDir(folder).filePath(QStringLiteral("GK.MDB")));
+    db.attach(QDir(folder).filePath(QStringLiteral("TOLSIF.MDB")), "t");
+    db.attach(QDir(folder).filePath(QStringLiteral("ZEV.MDB")), "z");
+    db.attach(QDir(folder).filePath(QStringLiteral("GAX.MDB")), "g");
+    const QString a = from.toString(Qt::ISODate), b = to.toString(Qt::ISODate);
+    const QString sql = QStringLiteral(
+        "SELECT kind, centre, total(amount) FROM ("
+        "SELECT k.OBOL AS kind, p.strm AS centre, CASE WHEN v.PO = 'P' THEN p.sitkredit ELSE p.sitdebet END AS amount"
+        " FROM PROMET p JOIN t.KONTI k ON k.Konto = p.konto JOIN OBOLVSP v ON v.vsp = k.OBOL"
+        " WHERE trim(k.OBOL) <> '' AND p.dur BETWEEN '%1' AND '%2' AND substr(p.konto, 1, 1) IN ('4', '5', '7')"
+        " AND NOT (length(p.temeljnica) >= 3 AND substr(p.temeljnica, 1, 2) IN ('Z4', 'Z7'))"
+        " AND p.status <> 'S' AND trim(p.strm) <> ''"
+        " UNION ALL SELECT trim(VS), coalesce(trim(Strm), '0000-0000'), Znesek FROM z.obol"
+        " WHERE VS IS NOT NULL AND substr(Datum, 1, 10) BETWEEN '%1' AND '%2'"
+        " UNION ALL SELECT trim(s.OBOLVSP), trim(p.nalog), p.KOLICINA * p.POPCENA FROM g.promet p"
+        " JOIN g.sifsklad s ON s.Skl = p.SKL WHERE p.SIFRADOK = 'IZD' AND p.status <> 'S' AND trim(p.nalog) <> ''"
+        " AND trim(s.OBOLVSP) <> '' AND p.DATUMDOK BETWEEN '%1' AND '%2') %3 GROUP BY kind, centre")
+                            .arg(a, b,
+                                 centre.isEmpty() ? QString()
+                                                  : QStringLiteral("WHERE centre = '%1'").arg(QString(centre).replace("'", "''")));
+    Figures out;
+    for (const QString &r : db.rows(sql))
+        out[r.section('|', 0, 0).trimmed() + QLatin1Char('|') + r.section('|', 1, 1).trimmed()] += cents(r.section('|', 2, 2));
+    for (auto it = out.begin(); it != out.end();)
+        it = it->second == 0 ? out.erase(it) : std::next(it);
+    return out;
+}
+
+// A figure of a grid cell as the window writes it ("1.234,56", "-12,00", " 3.000,00"), in
+// cents; nothing for a cell that holds no figure.
+std::optional<long long> gridCents(QString t)
+{
+    t.remove(QLatin1Char(' ')).remove(QChar(0xA0));
+    if (t.isEmpty())
+        return std::nullopt;
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative)
+        t.remove(0, 1);
+    const int sep = std::max(t.lastIndexOf(QLatin1Char('.')), t.lastIndexOf(QLatin1Char(',')));
+    QString whole = t, fraction;
+    if (sep >= 0 && t.size() - sep - 1 == 2) {
+        whole = t.left(sep);
+        fraction = t.mid(sep + 1);
+    }
+    whole.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+    bool wholeOk = true, fractionOk = true;
+    const long long w = whole.isEmpty() ? 0 : whole.toLongLong(&wholeOk);
+    const long long f = fraction.isEmpty() ? 0 : fraction.toLongLong(&fractionOk);
+    if (!wholeOk || !fractionOk)
+        return std::nullopt;
+    return (negative ? -1 : 1) * (w * 100 + f);
+}
+
+// What a limited user was shown against the director's statement of the same days on the firm
+// copied to the user's centres (every row of another centre deleted from every file): each
+// figure of a kind's row in the column of a centre (Analitično) or of the leading places of the
+// centres' codes (the other levels) and in "SKUPAJ", and every kind the copy has figures of
+// shown. Returns where the two differ ("" when they agree); a grid of another shape is not judged.
+std::optional<QString> projectionDifference(const QString &folder, const QString &condition, const Model::Shown &shown,
+                                            QString *expected, QString *actual)
+{
+    const QStringList header = shown.grid.value(0).split(QLatin1Char('\t'));
+    if (header.size() < 3 || header.first().trimmed() != QLatin1String("Vs") || header.last().trimmed() != QLatin1String("SKUPAJ"))
+        return std::nullopt;
+    QTemporaryDir copy;
+    testsupport::copyFolder(folder, copy.path());
+    const QStringList own = Sql(QDir(folder).filePath(QStringLiteral("TOLSIF.MDB")))
+                                .rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE ") + condition);
+    testsupport::deleteOtherCentres(copy.path(), own);
+    Figures director;
+    for (const auto &[key, v] : ledgerOf(copy.path(), shown.od, shown.dd))
+        if (own.contains(key.section(QLatin1Char('|'), 1)))
+            director[key] = v;
+    const QStringList kinds = Sql(QDir(folder).filePath(QStringLiteral("GK.MDB"))).rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP"));
+
+    Figures want, have;
+    std::set<QString> kindsShown;
+    const int total = int(header.size()) - 1;
+    for (int r = 1; r < shown.grid.size(); ++r) {
+        const QStringList cells = shown.grid[r].split(QLatin1Char('\t'));
+        const QString kind = cells.value(0).trimmed();
+        if (kind.isEmpty() || !kinds.contains(kind) || !kindsShown.insert(kind).second)
+            continue;
+        std::set<QString> columns;
+        for (int c = 2; c <= total; ++c) {
+            const QString code = c == total ? QString() : header[c].trimmed();
+            if (c < total && !columns.insert(code).second)
+                continue; // a code's figures stand in its first column
+            long long e = 0;
+            for (const auto &[key, v] : director) {
+                const QString centre = key.section(QLatin1Char('|'), 1);
+                if (key.section(QLatin1Char('|'), 0, 0) == kind &&
+                    (c == total || (shown.exactColumns ? centre == code : centre.startsWith(code))))
+                    e += v;
+            }
+            const QString where = kind + QLatin1Char('|') + (c == total ? QStringLiteral("SKUPAJ") : code);
+            if (e)
+                want[where] = e;
+            if (const long long a = gridCents(cells.value(c)).value_or(0))
+                have[where] = a;
+        }
+    }
+    for (const auto &[key, v] : director)
+        if (!kindsShown.count(key.section(QLatin1Char('|'), 0, 0)))
+            want[key.section(QLatin1Char('|'), 0, 0) + QStringLiteral("|SKUPAJ")] += v;
+    return difference(want, have, expected, actual);
+}
+
 // Every code a column refers to and the list it must be in: declared once, checked after every
 // step (and the columns themselves checked against the files by a test).
 struct Reference {
@@ -103,39 +220,17 @@ struct Invariants::State {
     std::map<QString, QStringList> snapshot; // "file|table" -> rows outside the user's centres
     bool snapshotTaken = false;
     QString snapshotCondition, snapshotUser; // whose rows the snapshot leaves out
+    QStringList snapshotCentres;             // the user's centres before the step
+    // An Edit or Delete step: the code of its row, the description it had, and every cell that
+    // held the code before the step.
+    QString codeBefore, textBefore;
+    std::map<QString, QString> codeCells;
 
     explicit State(const Installation &i) : in(i) {}
 
-    // The ledger's statement of the days with plain SQL: postings of accounts classed into a kind,
-    // the direct postings and allocations of `obol`, the material issues.
     Figures ledger(const QDate &from, const QDate &to, const QString &centre = {}) const
     {
-        Sql db(in.file("GK.MDB"));
-        db.attach(in.file("TOLSIF.MDB"), "t");
-        db.attach(in.file("ZEV.MDB"), "z");
-        db.attach(in.file("GAX.MDB"), "g");
-        const QString a = from.toString(Qt::ISODate), b = to.toString(Qt::ISODate);
-        const QString sql = QStringLiteral(
-            "SELECT kind, centre, total(amount) FROM ("
-            "SELECT k.OBOL AS kind, p.strm AS centre, CASE WHEN v.PO = 'P' THEN p.sitkredit ELSE p.sitdebet END AS amount"
-            " FROM PROMET p JOIN t.KONTI k ON k.Konto = p.konto JOIN OBOLVSP v ON v.vsp = k.OBOL"
-            " WHERE trim(k.OBOL) <> '' AND p.dur BETWEEN '%1' AND '%2' AND substr(p.konto, 1, 1) IN ('4', '5', '7')"
-            " AND NOT (length(p.temeljnica) >= 3 AND substr(p.temeljnica, 1, 2) IN ('Z4', 'Z7'))"
-            " AND p.status <> 'S' AND trim(p.strm) <> ''"
-            " UNION ALL SELECT trim(VS), coalesce(trim(Strm), '0000-0000'), Znesek FROM z.obol"
-            " WHERE VS IS NOT NULL AND substr(Datum, 1, 10) BETWEEN '%1' AND '%2'"
-            " UNION ALL SELECT trim(s.OBOLVSP), trim(p.nalog), p.KOLICINA * p.POPCENA FROM g.promet p"
-            " JOIN g.sifsklad s ON s.Skl = p.SKL WHERE p.SIFRADOK = 'IZD' AND p.status <> 'S' AND trim(p.nalog) <> ''"
-            " AND trim(s.OBOLVSP) <> '' AND p.DATUMDOK BETWEEN '%1' AND '%2') %3 GROUP BY kind, centre")
-                                .arg(a, b,
-                                     centre.isEmpty() ? QString()
-                                                      : QStringLiteral("WHERE centre = '%1'").arg(QString(centre).replace("'", "''")));
-        Figures out;
-        for (const QString &r : db.rows(sql))
-            out[r.section('|', 0, 0).trimmed() + QLatin1Char('|') + r.section('|', 1, 1).trimmed()] += cents(r.section('|', 2, 2));
-        for (auto it = out.begin(); it != out.end();)
-            it = it->second == 0 ? out.erase(it) : std::next(it);
-        return out;
+        return ledgerOf(in.folder(), from, to, centre);
     }
 
     Figures stored(const QString &source) const
@@ -174,9 +269,10 @@ struct Invariants::State {
         return db.rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE ") + condition);
     }
 
-    std::map<QString, QStringList> takeSnapshot(const QString &condition) const
+    // The rows outside the centres `own` (the user's, read once before the step: a step that
+    // renames a centre or edits the description a condition reads must not move the line).
+    std::map<QString, QStringList> takeSnapshot(const QStringList &own) const
     {
-        QStringList own = centresOf(condition);
         QStringList literals;
         for (const QString &c : own)
             literals << QLatin1Char('\'') + QString(c).replace("'", "''") + QLatin1Char('\'');
@@ -216,21 +312,44 @@ QStringList invariantNames()
 {
     return {QStringLiteral("money.stored"), QStringLiteral("money.read"), QStringLiteral("money.overlap"),
             QStringLiteral("money.closed"), QStringLiteral("access"), QStringLiteral("references"),
-            QStringLiteral("typing"), QStringLiteral("long-work")};
+            QStringLiteral("typing"), QStringLiteral("long-work"), QStringLiteral("access.shown")};
 }
 
-void Invariants::before(const Step &, Model &model)
+namespace {
+
+// After a step that typed into a code list or deleted its row:
+//   typing      a description or code typed and confirmed (Enter, Down, or the window closed
+//               with the cell open) is stored exactly unless the program said why not; one
+//               dropped with Esc leaves the stored one; nothing else is ever stored;
+//   references  every cell that held the code before holds the code the list has now (the new
+//               one after a rename, the old one when the rename or delete did not go through),
+//               and no cell holds a code deleted from the list.
+std::optional<Failure> codeListStep(const QString &folder, const QString &textBefore, const std::map<QString, QString> &codeCells,
+                                    const CodeList &list, const Step &step, const Model &model, long &checks);
+
+} // namespace
+
+void Invariants::before(const Step &step, Model &model)
 {
     s_->monthDigest = s_->monthDigests();
     const QStringList tables = s_->periodTables();
     model.tablesBefore = std::set<QString>(tables.begin(), tables.end());
     model.allowedDays.clear();
     model.typedSlip = false;
+    s_->codeCells.clear();
+    s_->codeBefore.clear();
+    if (const CodeList *list = step.act == Act::Edit || step.act == Act::Delete ? codeList(step.window) : nullptr) {
+        s_->codeBefore = codeAt(s_->in.folder(), *list, step.row);
+        s_->textBefore = textOf(s_->in.folder(), *list, s_->codeBefore);
+        if (step.act == Act::Delete || step.column == 0)
+            s_->codeCells = cellsHolding(s_->in.folder(), *list, s_->codeBefore);
+    }
     s_->snapshotTaken = !model.condition.isEmpty();
     if (s_->snapshotTaken) {
         s_->snapshotCondition = model.condition;
         s_->snapshotUser = model.user;
-        s_->snapshot = s_->takeSnapshot(model.condition);
+        s_->snapshotCentres = s_->centresOf(model.condition);
+        s_->snapshot = s_->takeSnapshot(s_->snapshotCentres);
     }
 }
 
@@ -250,7 +369,11 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     // access: the snapshot of what the limited user may not change.
     if (st.snapshotTaken) {
         ++checks;
-        const auto now = st.takeSnapshot(st.snapshotCondition);
+        QStringList own = st.snapshotCentres;
+        // The user's own centre renamed stays the user's.
+        if (step.act == Act::Edit && step.column == 0 && own.contains(model.editedCode))
+            own << model.typed;
+        const auto now = st.takeSnapshot(own);
         std::set<QString> keys;
         for (const std::map<QString, QStringList> *side : {&std::as_const(st.snapshot), &now})
             for (const auto &[key, rows] : *side)
@@ -299,6 +422,9 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         if (from.isValid() && to.isValid() && from <= last && to >= first) {
             a = std::max(from, first);
             b = std::min(to, last);
+        } else if (step.act != Act::Build && step.act != Act::Allocate && model.monthDays.count(m)) {
+            // A step that builds nothing (a code renamed in the stored months) keeps their days.
+            std::tie(a, b) = model.monthDays[m];
         }
         model.monthDays[m] = {a, b};
         ++checks;
@@ -322,6 +448,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     }
 
     // money.read: what a window shows for its days is the ledger of those days.
+    bool figuresShown = false;
     if (model.shown) {
         ++checks;
         const auto &sh = *model.shown;
@@ -367,11 +494,27 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             source = QStringLiteral("\"Obol_%1_%2\"").arg(sh.od.toString(QStringLiteral("ddMMyyyy")),
                                                            sh.dd.toString(QStringLiteral("ddMMyyyy")));
         }
+        figuresShown = unbuilt.isEmpty();
         QString e, x;
         if (unbuilt.isEmpty() && !difference(st.ledger(sh.od, sh.dd), st.stored(source), &e, &x).isEmpty())
             return fail("money.read", (sh.cumulative ? QStringLiteral("cumulative") : QStringLiteral("period")) +
                                           QStringLiteral(" window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
                         e, x);
+    }
+
+    // access.shown: what a limited user is shown is what the director is shown on the firm
+    // copied to the user's centres.
+    if (figuresShown && !model.condition.isEmpty()) {
+        QString e, x;
+        if (const auto differs = projectionDifference(st.in.folder(), model.condition, *model.shown, &e, &x)) {
+            ++checks;
+            if (!differs->isEmpty())
+                return fail("access.shown",
+                            QStringLiteral("%1 window %2-%3 (user %4, %5)")
+                                .arg(model.shown->cumulative ? QStringLiteral("cumulative") : QStringLiteral("period"),
+                                     dmy(model.shown->od), dmy(model.shown->dd), model.user, model.condition),
+                            QStringLiteral("the director's figures on the copy of the user's centres: ") + e, x);
+        }
     }
 
     // money.overlap and money.closed: the allocations in `obol` by origin and days.
@@ -425,6 +568,14 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         }
     }
 
+    // A code list's cell (typing) and the cells that refer to its code (references).
+    if (const CodeList *list = (step.act == Act::Edit || step.act == Act::Delete) && !model.editedCode.isEmpty()
+                                   ? codeList(step.window)
+                                   : nullptr) {
+        if (auto f = codeListStep(st.in.folder(), st.textBefore, st.codeCells, *list, step, model, checks))
+            return f;
+    }
+
     // references: every code a column names is in its list.
     for (const Reference &r : kReferences) {
         ++checks;
@@ -469,4 +620,71 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     return std::nullopt;
 }
 
+} // namespace walk
+
+namespace walk {
+namespace {
+
+std::optional<Failure> codeListStep(const QString &folder, const QString &textBefore, const std::map<QString, QString> &codeCells,
+                                    const CodeList &list, const Step &step, const Model &model, long &checks)
+{
+    const QString code = model.editedCode;
+    const QString where = QStringLiteral("%1 %2.%3 %4").arg(QLatin1String(list.file), QLatin1String(list.table),
+                                                           QLatin1String(step.column == 1 && step.act == Act::Edit ? list.text : list.key), code);
+    const bool confirmed = step.act == Act::Edit && step.cell != CellLeave::Escape;
+    const bool told = !model.messages.isEmpty();
+    const QString said = told ? QStringLiteral(" (the words shown: ") + model.messages.join(QStringLiteral(" / ")) + QLatin1Char(')')
+                              : QString();
+    if (step.act == Act::Edit && step.column == 1) {
+        ++checks;
+        const QString now = textOf(folder, list, code);
+        if (confirmed && !told && now != model.typed)
+            return Failure{QStringLiteral("typing"), where, QStringLiteral("the description typed: ") + model.typed,
+                           QStringLiteral("stored: ") + now};
+        if ((!confirmed && now != textBefore) || (now != textBefore && now != model.typed))
+            return Failure{QStringLiteral("typing"), where,
+                           QStringLiteral("the description as it was: ") + textBefore +
+                               (confirmed ? QStringLiteral(" or the one typed: ") + model.typed : QString()),
+                           QStringLiteral("stored: ") + now + said};
+        return std::nullopt;
+    }
+    const QStringList codes = codesOf(folder, list);
+    QString current = code; // the code the row has now
+    if (!codes.contains(code))
+        current = step.act == Act::Edit && codes.contains(model.typed) ? model.typed : QString();
+    if (step.act == Act::Edit) {
+        ++checks;
+        if (current.isEmpty())
+            return Failure{QStringLiteral("typing"), where, QStringLiteral("the code renamed to ") + model.typed + QStringLiteral(" or kept"),
+                           QStringLiteral("neither is in the list") + said};
+        if (confirmed && !told && current != model.typed)
+            return Failure{QStringLiteral("typing"), where, QStringLiteral("the code typed: ") + model.typed,
+                           QStringLiteral("the list holds ") + current};
+        if (!confirmed && current != code)
+            return Failure{QStringLiteral("typing"), where, QStringLiteral("the code as it was (Esc)"),
+                           QStringLiteral("the list holds ") + current};
+    }
+    for (const auto &[place, was] : codeCells) {
+        ++checks;
+        const QString now = valueAt(folder, place);
+        // A row deleted with the code's row (none should be) shows as an empty cell.
+        if (current.isEmpty() ? now == was : (now != current && !(now.isEmpty() && step.act == Act::Delete)))
+            return Failure{QStringLiteral("references"), place,
+                           current.isEmpty() ? QStringLiteral("no cell naming the deleted code ") + code
+                                             : QStringLiteral("the code the list has now: ") + current,
+                           QStringLiteral("holds ") + now + said};
+    }
+    if (current != code) {
+        // Nothing anywhere names a code the list no longer has.
+        ++checks;
+        const auto left = cellsHolding(folder, list, code);
+        if (!left.empty())
+            return Failure{QStringLiteral("references"), left.begin()->first,
+                           QStringLiteral("no cell naming the %1 code %2").arg(current.isEmpty() ? QStringLiteral("deleted") : QStringLiteral("renamed"), code),
+                           QStringLiteral("%1 cells still name it").arg(left.size())};
+    }
+    return std::nullopt;
+}
+
+} // namespace
 } // namespace walk

@@ -7,6 +7,7 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,19 @@ walk::Step open(const char *window)
     return s;
 }
 
+walk::Step edit(const char *list, int row, int column, const char *text, walk::CellLeave cell)
+{
+    walk::Step s;
+    s.act = walk::Act::Edit;
+    s.window = QLatin1String(list);
+    s.row = row;
+    s.column = column;
+    s.text = QString::fromUtf8(text);
+    s.cell = cell;
+    s.leave = walk::Leave::Zapri;
+    return s;
+}
+
 // SQL on one file of the installation.
 std::function<void(const QString &)> sql(const char *file, QString statements)
 {
@@ -72,7 +86,23 @@ struct Planted {
     int after;
     std::function<void(const QString &)> apply;
     const char *invariant; // nullptr: no invariant may break
+    // What the step's window showed, changed as a faulty window would show it.
+    std::function<void(QStringList &)> shown = {};
 };
+
+// A limited user's window that shows a figure of a kind in the first centre's column other than
+// the stored one.
+void figureOfAnotherCentre(QStringList &grid)
+{
+    for (int r = 1; r < grid.size(); ++r) {
+        QStringList cells = grid[r].split(QLatin1Char('\t'));
+        if (cells.size() > 3 && !cells[0].trimmed().isEmpty()) {
+            cells[2] = QStringLiteral("1.234,56");
+            grid[r] = cells.join(QLatin1Char('\t'));
+            return;
+        }
+    }
+}
 
 // A kind of revenue ("P") and a cost centre of the demo firm, read from its files.
 struct DemoCodes {
@@ -96,6 +126,17 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
     ASSERT_FALSE(codes.revenueKind.isEmpty());
     ASSERT_FALSE(codes.centre.isEmpty());
     const QByteArray rk = codes.revenueKind.toLatin1(), ck = codes.costKind.toLatin1(), c = codes.centre.toLatin1();
+    // A centre the director renames (the third of the list, a member of a group) and the code it
+    // gets, and a description typed over the sixth's.
+    const walk::CodeList &centres = *walk::codeList(QStringLiteral("sifNAL"));
+    QString renamedFrom, renamedTo, described;
+    {
+        walk::Installation in;
+        renamedFrom = walk::codeAt(in.folder(), centres, 2);
+        renamedTo = walk::renamedCode(in.folder(), centres, renamedFrom, QStringLiteral("Q5"));
+        described = walk::codeAt(in.folder(), centres, 5);
+    }
+    ASSERT_NE(renamedTo, QStringLiteral("Q5")) << "a member of a group";
     const std::vector<Planted> cases = {
         {"a statement month built from the days of another month",
          {login("DIREKTOR"), build(true, "01.02.2025", "31.03.2025")},
@@ -143,6 +184,43 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
          sql("GK.MDB", "UPDATE PROMET SET sitdebet = sitdebet + 1 WHERE rowid = "
                        "(SELECT min(rowid) FROM PROMET WHERE strm LIKE '1%')"),
          nullptr},
+        {"a limited user shown a figure not of the user's centres",
+         {login("DIREKTOR"), build(true, "01.03.2025", "31.03.2025"), login("VODJA"), build(true, "01.03.2025", "31.03.2025")},
+         3,
+         nullptr,
+         "access.shown",
+         figureOfAnotherCentre},
+        {"a limited user of a negated condition shown a period statement",
+         {login("DIREKTOR"), build(false, "01.05.2025", "31.05.2025"), login("NEPROIZV"), build(false, "01.05.2025", "31.05.2025")},
+         3,
+         nullptr,
+         "access.shown",
+         figureOfAnotherCentre},
+        {"a description typed and confirmed, then not the one stored",
+         {login("DIREKTOR"), edit("sifNAL", 5, 1, "Prodaja 2", walk::CellLeave::Down)},
+         1,
+         sql("TOLSIF.MDB", QStringLiteral("UPDATE NALOGI SET opis = 'Prodaja' WHERE nalog = '%1'").arg(described)),
+         "typing"},
+        {"a description dropped with Esc, then stored anyway",
+         {login("DIREKTOR"), edit("sifNAL", 5, 1, "Prodaja 2", walk::CellLeave::Escape)},
+         1,
+         sql("TOLSIF.MDB", QStringLiteral("UPDATE NALOGI SET opis = 'Prodaja 2' WHERE nalog = '%1'").arg(described)),
+         "typing"},
+        {"a renamed centre left under its old code in a posting of the archive year",
+         {login("DIREKTOR"), edit("sifNAL", 2, 0, "Q5", walk::CellLeave::Enter)},
+         1,
+         sql("GKARH.MDB", QStringLiteral("UPDATE PROMET SET strm = '%1' WHERE rowid = (SELECT min(rowid) FROM PROMET WHERE strm = '%2')")
+                              .arg(renamedFrom, renamedTo)),
+         "references"},
+        {"a renamed centre left under its old code in the settings",
+         {login("DIREKTOR"), edit("sifNAL", 2, 0, "Q5", walk::CellLeave::Enter)},
+         1,
+         [renamedFrom](const QString &folder) {
+             QFile f(QDir(folder).filePath(QStringLiteral("ZEV.ini")));
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write(QStringLiteral("\n[ZASAJENO]\nREZSTRM=%1\n").arg(renamedFrom).toUtf8());
+         },
+         "references"},
         {"a reference left dangling",
          {login("DIREKTOR")},
          0,
@@ -165,7 +243,7 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
         SCOPED_TRACE(p.name);
         const walk::Outcome clean = walk::run(p.steps);
         ASSERT_FALSE(clean.failure.has_value()) << "without the fault: " << clean.failure->text().toStdString();
-        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply});
+        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown});
         if (p.invariant) {
             ASSERT_TRUE(out.failure.has_value());
             EXPECT_EQ(out.failure->invariant, QString::fromLatin1(p.invariant)) << out.failure->text().toStdString();

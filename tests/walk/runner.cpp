@@ -27,12 +27,18 @@ Outcome run(const std::vector<Step> &steps, const Plant &plant)
         session.perform(steps[i], model);
         if (plant.apply && plant.afterStep == int(i))
             plant.apply(in.folder());
+        if (plant.shown && plant.afterStep == int(i) && model.shown)
+            plant.shown(model.shown->grid);
         ++out.steps;
         if (qEnvironmentVariableIsSet("ZEV_WALK_TRACE"))
             std::cerr << "[step " << i << "] " << steps[i].encode().toStdString()
                       << (model.shown ? QStringLiteral(" | shown %1-%2").arg(dmy(model.shown->od), dmy(model.shown->dd)).toStdString()
                                       : std::string())
-                      << " | " << model.messages.join(QStringLiteral(" / ")).toStdString() << std::endl;
+                      << " | " << model.messages.join(QStringLiteral(" / ")).toStdString()
+                      << (model.shown && qEnvironmentVariableIntValue("ZEV_WALK_TRACE") > 1
+                              ? "\n  " + model.shown->grid.mid(0, 4).join(QStringLiteral("\n  ")).toStdString()
+                              : std::string())
+                      << std::endl;
         if (auto f = invariants.after(steps[i], model, out.checks)) {
             out.failure = f;
             out.failedStep = int(i);
@@ -58,7 +64,7 @@ std::vector<Step> shrink(const std::vector<Step> &steps, const Failure &failure,
             std::vector<Step> fewer = best;
             fewer.erase(fewer.begin() + long(i));
             Plant q = p;
-            if (q.apply) {
+            if (q.apply || q.shown) {
                 if (int(i) == q.afterStep)
                     continue;
                 if (int(i) < q.afterStep)

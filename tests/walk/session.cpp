@@ -7,11 +7,16 @@
 
 #include "allocation/register.h"
 #include "app/allwindows.h"
+#include "codelists/codelistwindow.h"
 #include "core/globals.h"
 #include "obol/obolstate.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/grid/toolbar.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/vb/datetime.h"
 #include "shell/frmlogin.h"
@@ -28,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -124,10 +130,36 @@ void typeDate(grid::MaskedDateBox *box, const QString &text)
     events();
 }
 
+// One key typed into the widget that has the focus (a letter of the language as the keyboard
+// sends it: a key without a code, with its text).
+void typeKey(QWidget *w, QChar ch)
+{
+    if (ch.unicode() < 128)
+        QTest::keyClicks(w, QString(ch));
+    else
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// The grid as it stands on the screen, one row a line, cells joined by a tab.
+QStringList gridText(const grid::FlexGrid &g)
+{
+    QStringList out;
+    for (int r = 0; r < g.Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.Cols(); ++c)
+            cells << g.TextMatrix(r, c);
+        out << cells.join(QLatin1Char('\t'));
+    }
+    return out;
+}
+
 } // namespace
 
 struct Session::State {
     const Installation &in;
+    testsupport::EnvGuard homeEnv{"ZEV_HOME", in.folder()};
+    const QString previousCurrent = QDir::currentPath();
+    ~State() { QDir::setCurrent(previousCurrent); }
     testsupport::TempDir windir;
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     WalkPrompter prompter;
@@ -204,6 +236,8 @@ struct Session::State {
         case Leave::Zapri:
             if (auto *sw = dynamic_cast<obol::StatementWindow *>(w); sw && sw->menuzapri)
                 sw->menuzapri->trigger();
+            else if (auto *cl = dynamic_cast<codelists::CodeListWindow *>(w); cl && cl->mnuzapri)
+                cl->mnuzapri->trigger();
             else
                 w->close();
             break;
@@ -225,13 +259,11 @@ Session::Session(const Installation &in) : s_(std::make_unique<State>(in))
     app::registerAllWindows();
     allocation::registerWindows();
     const QString folder = in.folder();
-    testsupport::openDemoFirm(folder, [&](core::Settings &st) {
-        st.partnerConnStr = testsupport::demoJet(QDir(folder).filePath(QStringLiteral("PARTNER.MDB")));
-        st.gaxConnStr = testsupport::demoJet(QDir(folder).filePath(QStringLiteral("GAX.MDB")));
-        st.reportsFolder = testsupport::installedReports();
-        st.delovniImenik = folder + QLatin1Char('/');
-    });
-    core::connections().cnPart = testsupport::openDemoFile(folder, "PARTNER.MDB", false);
+    // The firm of the installation's settings file loaded as the main window loads it (every
+    // database it names, the archive year's ledger among them).
+    testsupport::startDemoInstallation(folder);
+    core::settings().reportsFolder = testsupport::installedReports();
+    core::settings().delovniImenik = folder + QLatin1Char('/');
     vb::setClockForTesting(QDateTime(walkToday(), QTime(9, 0)));
 }
 
@@ -239,17 +271,17 @@ Session::~Session()
 {
     s_->closeAll();
     vb::setClockForTesting(QDateTime());
-    auto &c = core::connections();
-    core::closeQuietly(c.cnPart);
-    testsupport::closeDemoFirm();
+    testsupport::stopDemoInstallation();
 }
 
 void Session::perform(const Step &step, Model &model)
 {
     auto &st = *s_;
-    st.prompter.yes = step.act == Act::Allocate ? step.yes : true;
+    st.prompter.yes = step.act == Act::Allocate || step.act == Act::Edit || step.act == Act::Delete ? step.yes : true;
     st.yes = st.prompter.yes;
     model.shown.reset();
+    model.editedCode.clear();
+    model.typed.clear();
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
@@ -296,6 +328,56 @@ void Session::perform(State &st, const Step &step, Model &model)
             st.leave(w, step.leave);
         break;
     }
+    case Act::Edit:
+    case Act::Delete: {
+        const CodeList *list = codeList(step.window);
+        const QString code = list ? codeAt(st.in.folder(), *list, step.row) : QString();
+        if (code.isEmpty())
+            break;
+        QWidget *opened = shell::WindowRegistry::instance().openWindow(step.window);
+        if (!opened)
+            opened = shell::WindowRegistry::instance().show(step.window);
+        events();
+        auto *w = dynamic_cast<codelists::CodeListWindow *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        // The row found as a user finds it in the list the window shows (a limited user's list
+        // may not hold it).
+        if (w->rs && w->rs->State() == db::adStateOpen && w->rs->RecordCount() > 0) {
+            w->rs->MoveFirst();
+            w->rs->Find(QStringLiteral("%1='%2'").arg(QLatin1String(list->key), QString(code).replace("'", "''")));
+            if (!w->rs->EOF())
+                model.editedCode = code;
+        }
+        if (model.editedCode.isEmpty()) {
+            st.leave(w, Leave::Close);
+            break;
+        }
+        if (step.act == Act::Delete) {
+            if (grid::ToolbarButton *b = w->Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
+                w->Gumbi->click(*b);
+        } else {
+            model.typed = step.column == 0 ? renamedCode(st.in.folder(), *list, code, step.text) : step.text;
+            w->Tabela->setFocus();
+            w->Tabela->setCol(step.column);
+            events();
+            for (const QChar ch : model.typed)
+                typeKey(QApplication::focusWidget(), ch);
+            switch (step.cell) {
+            case CellLeave::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+            case CellLeave::Down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
+            case CellLeave::Escape:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case CellLeave::Open: break;
+            }
+        }
+        events();
+        st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
     case Act::Build:
     case Act::Allocate: {
         obol::StatementWindow *w = st.statementWindow(step.cumulative);
@@ -332,8 +414,11 @@ void Session::perform(State &st, const Step &step, Model &model)
         }
         events();
         // The statement the window filled its grid with (the period window closes it once filled).
-        if (w->state().obolOdprt || w->fillCount() > fills)
+        if (w->state().obolOdprt || w->fillCount() > fills) {
             model.shown = Model::Shown{step.cumulative, vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
+            model.shown->grid = gridText(*w->Gridpod);
+            model.shown->exactColumns = w->Option1->isChecked();
+        }
         st.leave(w, step.leave);
         break;
     }

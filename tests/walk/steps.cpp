@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include <iterator>
 #include <random>
 
 namespace walk {
@@ -11,6 +12,10 @@ namespace {
 
 const char *const kLeaveNames[] = {"Zapri", "Close", "Escape", "Kept"};
 const char *const kKindNames[] = {"default", "keys", "factors", "komunala-year"};
+const char *const kCellNames[] = {"Enter", "Down", "Escape", "Open"};
+
+// Descriptions as users type them: letters of the language, digits, a comma and a dot.
+const char *const kDescriptions[] = {"Čistilni servis", "Prodaja 2", "Uprava Žalec", "Šola, vrtec.", "Opis 7"};
 
 // The windows a walk opens and leaves: the statement windows, the code lists and editors, the
 // report requests of the menu (the modem dialer, which needs a device, is left out).
@@ -84,6 +89,18 @@ QString Step::encode() const
             .arg(w, od, dd, QLatin1String(kKindNames[kind]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
     case Act::Open: return QStringLiteral("open name=%1 leave=%2").arg(window, l);
     case Act::Entry: return QStringLiteral("entry name=") + (komunala ? QStringLiteral("KOMUNALA") : QStringLiteral("base"));
+    case Act::Edit:
+        // The text last: a description may hold spaces.
+        return QStringLiteral("edit list=%1 row=%2 col=%3 cell=%4 answer=%5 leave=%6 text=%7")
+            .arg(window)
+            .arg(row)
+            .arg(column == 0 ? QStringLiteral("code") : QStringLiteral("text"), QLatin1String(kCellNames[int(cell)]),
+                 yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, text);
+    case Act::Delete:
+        return QStringLiteral("delete list=%1 row=%2 answer=%3 leave=%4")
+            .arg(window)
+            .arg(row)
+            .arg(yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
     }
     return {};
 }
@@ -119,6 +136,20 @@ std::optional<Step> Step::decode(const QString &line)
     } else if (verb == QLatin1String("entry")) {
         s.act = Act::Entry;
         s.komunala = field(line, QStringLiteral("name")) == QLatin1String("KOMUNALA");
+    } else if (verb == QLatin1String("edit") || verb == QLatin1String("delete")) {
+        s.act = verb == QLatin1String("edit") ? Act::Edit : Act::Delete;
+        s.window = field(line, QStringLiteral("list"));
+        s.row = field(line, QStringLiteral("row")).toInt();
+        s.column = field(line, QStringLiteral("col")) == QLatin1String("text") ? 1 : 0;
+        const QString c = field(line, QStringLiteral("cell"));
+        for (int i = 0; i < 4; ++i)
+            if (c == QLatin1String(kCellNames[i]))
+                s.cell = CellLeave(i);
+        s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
+        s.leave = leaveOf(field(line, QStringLiteral("leave")));
+        const int at = line.indexOf(QStringLiteral(" text="));
+        if (at >= 0)
+            s.text = line.mid(at + 6);
     } else {
         return std::nullopt;
     }
@@ -142,10 +173,26 @@ std::vector<Step> generate(std::uint32_t seed, int count)
         if (roll < 8) {
             s.act = Act::Login;
             s.user = QString::fromLatin1(walkUsers()[size_t(pick(0, int(walkUsers().size()) - 1))].name);
-        } else if (roll < 50) {
+        } else if (roll < 42) {
             s.act = Act::Build;
-        } else if (roll < 80) {
+        } else if (roll < 68) {
             s.act = Act::Allocate;
+            s.yes = pick(0, 2) != 0;
+        } else if (roll < 78) {
+            s.act = Act::Edit;
+            s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
+            s.row = pick(0, 999);
+            s.column = pick(0, 1);
+            s.text = s.column == 0 ? QStringLiteral("Q%1").arg(pick(1, 9))
+                                   : QString::fromUtf8(kDescriptions[pick(0, int(std::size(kDescriptions)) - 1)]);
+            s.cell = CellLeave(pick(0, 3));
+            s.yes = pick(0, 2) != 0;
+            if (s.leave == Leave::Kept) // a window still open holds an unwritten row: the step leaves it
+                s.leave = Leave::Zapri;
+        } else if (roll < 82) {
+            s.act = Act::Delete;
+            s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
+            s.row = pick(0, 999);
             s.yes = pick(0, 2) != 0;
         } else if (roll < 93) {
             s.act = Act::Open;

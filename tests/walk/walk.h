@@ -22,7 +22,14 @@ enum class Act {
     Allocate,  // a statement window opened on its dates, an allocation kind run, its questions answered
     Open,      // a window of the menu opened and left again
     Entry,     // the firm entry switched: the base entry or the KOMUNALA entry of the same databases
+    Edit,      // a cell of a code list typed key by key (a code renamed, a description) and left
+    Delete,    // a row of a code list deleted with "Brisanje", its questions answered
 };
+
+// How a typed cell is left: Enter (the row written when the window is left), Down (the row
+// written at once), Esc twice (the cell and the row's changes dropped), or the window closed
+// with the cell still open.
+enum class CellLeave { Enter, Down, Escape, Open };
 
 // How a window is left.
 enum class Leave { Zapri, Close, Escape, Kept };
@@ -37,6 +44,10 @@ struct Step {
     QString window;             // Open: the registered window's name
     Leave leave = Leave::Close; // Open, Build, Allocate
     bool komunala = false;      // Entry
+    int row = 0;                // Edit, Delete: the row of the list (by its code's order, wrapping)
+    int column = 0;             // Edit: 0 the code (renamed within its group), 1 the description
+    QString text;               // Edit: what is typed (after the group head's code, for a code)
+    CellLeave cell = CellLeave::Enter; // Edit
 
     // The step in words, one line (the case file's line; decode reads it back).
     QString encode() const;
@@ -58,6 +69,8 @@ struct Plant {
     int afterStep = -1;
     // Runs with the folder of the installation.
     std::function<void(const QString &folder)> apply;
+    // Changes the statement grid the step's window showed, as a faulty window would show it.
+    std::function<void(QStringList &grid)> shown;
 };
 
 struct Outcome {

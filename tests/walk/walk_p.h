@@ -61,6 +61,33 @@ private:
     mutable QString error_;
 };
 
+// A code list the walk edits through its window: the window, the file, table, code column and
+// description column of its rows.
+struct CodeList {
+    const char *window, *file, *table, *key, *text;
+    // The places ("file|table|column") of other lists of the same codes' shape: the kinds of the
+    // other statement variants have lists, charts' columns and own databases of their own, and
+    // the archive year's ledger keeps its own copy of the kinds; an equal value there is another
+    // list's code, not a reference to this one.
+    const char *otherLists = nullptr;
+};
+const std::vector<CodeList> &codeLists();
+const CodeList *codeList(const QString &window);
+// The list's codes in their order, read with plain SQL.
+QStringList codesOf(const QString &folder, const CodeList &list);
+// The code of a step's row (wrapping), "" for an empty list.
+QString codeAt(const QString &folder, const CodeList &list, int row);
+// The description stored for a code.
+QString textOf(const QString &folder, const CodeList &list, const QString &code);
+// The code a rename types: the code of its nearest group head, then the step's text.
+QString renamedCode(const QString &folder, const CodeList &list, const QString &code, const QString &suffix);
+// Every cell of every database file and every key of every settings file below `folder` that
+// holds `code` as its value (the list's own code column aside), by its place
+// ("file|table|column|rowid", "file|[section]|key|"), with that value.
+std::map<QString, QString> cellsHolding(const QString &folder, const CodeList &list, const QString &code);
+// The value a place of cellsHolding holds now.
+QString valueAt(const QString &folder, const QString &place);
+
 // A parsed typed date: what a user's text means when read as the program's conventions say (a
 // day, a month and a four-digit year; "," typed as "."), or nothing.
 std::optional<QDate> readTyped(const QString &text);
@@ -73,6 +100,11 @@ struct Model {
     struct Shown {
         bool cumulative;
         QDate od, dd;
+        // The statement grid as the window showed it, one row a line, cells joined by "\t"; its
+        // columns are cost centres (Analitično) or the leading places of their codes (the other
+        // levels), as `exactColumns` says.
+        QStringList grid;
+        bool exactColumns = false;
     };
     std::optional<Shown> shown;          // what a statement window showed after the step
     QString user;                        // who is logged in ("" before the first login)
@@ -83,6 +115,9 @@ struct Model {
     bool typedSlip = false;              // the step typed a date without a valid reading
     QStringList messages;                // what the program said during the step
     qint64 stoppedAfterMs = 0;           // the step's build was stopped by the walk's user after so long
+    // The code list row an Edit or Delete step found in its window ("" when the user's list does
+    // not hold it), and what it typed.
+    QString editedCode, typed;
 };
 
 // Every invariant: `before` runs before a step (snapshots), `after` checks after it.

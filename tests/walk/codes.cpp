@@ -1,0 +1,131 @@
+// The code lists a walk edits, renames and deletes in, and every cell of the installation that
+// holds a code, found by its value alone (every text cell of every database file and every key
+// of every settings file), not from the program's catalogue.
+#include "walk_p.h"
+
+#include "support/sqlitescan.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace walk {
+
+const std::vector<CodeList> &codeLists()
+{
+    static const std::vector<CodeList> lists = {
+        {"sifNAL", "TOLSIF.MDB", "NALOGI", "nalog", "opis"},
+        {"sifVSP", "GK.MDB", "OBOLVSP", "vsp", "Opis",
+         "^(ZEV\\d\\.MDB\\|.*|[^|]*\\|OBOLVSP\\d?\\|.*|TOLSIF\\.MDB\\|KONTI\\|OBOL\\d)$"},
+    };
+    return lists;
+}
+
+const CodeList *codeList(const QString &window)
+{
+    for (const CodeList &l : codeLists())
+        if (window == QLatin1String(l.window))
+            return &l;
+    return nullptr;
+}
+
+QStringList codesOf(const QString &folder, const CodeList &list)
+{
+    return Sql(QDir(folder).filePath(QLatin1String(list.file)))
+        .rows(QStringLiteral("SELECT trim(\"%1\") FROM \"%2\" WHERE trim(coalesce(\"%1\", '')) <> '' ORDER BY 1")
+                  .arg(QLatin1String(list.key), QLatin1String(list.table)));
+}
+
+QString codeAt(const QString &folder, const CodeList &list, int row)
+{
+    const QStringList codes = codesOf(folder, list);
+    return codes.isEmpty() ? QString() : codes[row % codes.size()];
+}
+
+QString textOf(const QString &folder, const CodeList &list, const QString &code)
+{
+    return Sql(QDir(folder).filePath(QLatin1String(list.file)))
+        .rows(QStringLiteral("SELECT coalesce(\"%1\", '') FROM \"%2\" WHERE trim(\"%3\") = '%4'")
+                  .arg(QLatin1String(list.text), QLatin1String(list.table), QLatin1String(list.key),
+                       QString(code).replace(QLatin1Char('\''), QStringLiteral("''"))))
+        .value(0);
+}
+
+QString renamedCode(const QString &folder, const CodeList &list, const QString &code, const QString &suffix)
+{
+    // Within its group: the code of its nearest group head stays in front, so the groups the
+    // statements read stay as they were.
+    QString head;
+    for (const QString &c : codesOf(folder, list))
+        if (c != code && code.startsWith(c) && c.size() > head.size())
+            head = c;
+    return head + suffix;
+}
+
+std::map<QString, QString> cellsHolding(const QString &folder, const CodeList &list, const QString &code)
+{
+    const QString literal = QLatin1Char('\'') + QString(code).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    const QRegularExpression other(QString::fromLatin1(list.otherLists ? list.otherLists : "^$"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    std::map<QString, QString> out;
+    for (const QString &path : testsupport::sqliteFilesBelow(folder)) {
+        const QString file = QDir(folder).relativeFilePath(path);
+        const Sql db(path);
+        for (const QString &table : db.tables())
+            for (const QString &column : db.columns(table)) {
+                if (file == QLatin1String(list.file) && table.compare(QLatin1String(list.table), Qt::CaseInsensitive) == 0 &&
+                    column.compare(QLatin1String(list.key), Qt::CaseInsensitive) == 0)
+                    continue;
+                if (other.match(file + QLatin1Char('|') + table + QLatin1Char('|') + column).hasMatch())
+                    continue;
+                for (const QString &row : db.rows(QStringLiteral("SELECT rowid FROM \"%1\" WHERE typeof(\"%2\")='text' AND trim(\"%2\") = %3")
+                                                      .arg(table, column, literal)))
+                    out[file + QLatin1Char('|') + table + QLatin1Char('|') + column + QLatin1Char('|') + row] = code;
+            }
+    }
+    QDirIterator it(folder, {QStringLiteral("*.ini"), QStringLiteral("*.INI")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QString section;
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        for (const QString &raw : lines) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1Char('[')))
+                section = line;
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0 && line.mid(eq + 1).trimmed() == code)
+                out[QDir(folder).relativeFilePath(path) + QLatin1Char('|') + section + QLatin1Char('|') + line.left(eq).trimmed() + QLatin1Char('|')] = code;
+        }
+    }
+    return out;
+}
+
+QString valueAt(const QString &folder, const QString &place)
+{
+    const QStringList p = place.split(QLatin1Char('|'));
+    if (p.size() != 4)
+        return {};
+    const QString path = QDir(folder).filePath(p[0]);
+    if (p[0].endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString section;
+        for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1Char('[')))
+                section = line;
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (section == p[1] && eq > 0 && line.left(eq).trimmed() == p[2])
+                return line.mid(eq + 1).trimmed();
+        }
+        return {};
+    }
+    return Sql(path).rows(QStringLiteral("SELECT trim(\"%2\") FROM \"%1\" WHERE rowid = %3").arg(p[1], p[2], p[3])).value(0);
+}
+
+} // namespace walk
