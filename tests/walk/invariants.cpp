@@ -5,6 +5,8 @@
 //   money.closed   every centre an allocation closes has costs - revenues 0,00 over its days
 //   access         a limited user's step leaves every row outside the user's centres and every
 //                  company-wide row as it was
+//   output         a statement's totals are the sums of its lines; a transfer to a spreadsheet
+//                  holds every line of the grid with its figures
 //   access.shown   what a limited user is shown equals the director's statement of the same days
 //                  on the firm copied to the user's centres
 //   references     every code a column refers to exists in its list
@@ -13,6 +15,7 @@
 #include "walk_p.h"
 
 #include "support/projection.h"
+#include "support/xlsxcontent.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -196,6 +199,78 @@ std::optional<QString> projectionDifference(const QString &folder, const QString
     return difference(want, have, expected, actual);
 }
 
+// output: each kind's "SKUPAJ" is the sum of its figures in the columns of the statement grid;
+// a transfer to a spreadsheet holds every line of the grid with a description, in its order,
+// each text and figure as the window shows it.
+std::optional<Failure> statementOutput(const Model::Shown &shown, bool limited, const QStringList &kinds, long &checks)
+{
+    const QString where = QStringLiteral("%1 window %2-%3")
+                              .arg(shown.cumulative ? QStringLiteral("cumulative") : QStringLiteral("period"), dmy(shown.od),
+                                   dmy(shown.dd));
+    const QStringList header = shown.grid.value(0).split(QLatin1Char('\t'));
+    const bool statementGrid =
+        header.size() >= 3 && header.first().trimmed() == QLatin1String("Vs") && header.last().trimmed() == QLatin1String("SKUPAJ");
+    if (statementGrid) {
+        ++checks;
+        for (int r = 1; r < shown.grid.size(); ++r) {
+            const QStringList cells = shown.grid[r].split(QLatin1Char('\t'));
+            if (!kinds.contains(cells.value(0).trimmed()))
+                continue;
+            long long sum = 0;
+            for (int c = 2; c + 1 < header.size(); ++c)
+                sum += gridCents(cells.value(c)).value_or(0);
+            const long long total = gridCents(cells.value(int(header.size()) - 1)).value_or(0);
+            if (sum != total)
+                return Failure{QStringLiteral("output"), where + QStringLiteral(", kind ") + cells.value(0).trimmed(),
+                               QStringLiteral("SKUPAJ the sum of the line: %1").arg(sum / 100.0, 0, 'f', 2),
+                               QStringLiteral("SKUPAJ %1").arg(cells.value(int(header.size()) - 1).trimmed())};
+        }
+    }
+    if (!shown.exportAsked)
+        return std::nullopt;
+    ++checks;
+    if (shown.exported.isEmpty())
+        return Failure{QStringLiteral("output"), where, QStringLiteral("the statement transferred to a spreadsheet, or the words why not"),
+                       QStringLiteral("no file")};
+    const auto sheet = testsupport::readXlsx(shown.exported);
+    if (!sheet.valid)
+        return Failure{QStringLiteral("output"), shown.exported, QStringLiteral("a workbook"), QStringLiteral("no workbook to read")};
+    // The sheet is named for the days whose figures it holds.
+    const QString title = sheet.sheetNames.value(0);
+    if (!title.contains(dmy(shown.od)) || !title.contains(dmy(shown.dd)))
+        return Failure{QStringLiteral("output"), where + QStringLiteral(", the sheet's name"),
+                       QStringLiteral("the days of its figures: %1 %2").arg(dmy(shown.od), dmy(shown.dd)), title};
+    QList<QStringList> rows = testsupport::sheetRows(sheet);
+    // A limited user's sheet says whose cost centres it holds under its header row.
+    if (limited && rows.size() > 1)
+        rows.removeAt(1);
+    int k = 0;
+    for (int r = 0; r < shown.grid.size(); ++r) {
+        const QStringList cells = shown.grid[r].split(QLatin1Char('\t'));
+        if (cells.value(1).trimmed().isEmpty())
+            continue;
+        const QStringList line = rows.value(k);
+        const QString at = QStringLiteral("%1, line %2 of the sheet (%3 %4)").arg(where).arg(k + 1).arg(cells.value(0), cells.value(1));
+        ++k;
+        if (line.value(0).trimmed() != cells.value(0).trimmed() || line.value(1).trimmed() != cells.value(1).trimmed())
+            return Failure{QStringLiteral("output"), at, QStringLiteral("the line ") + cells.mid(0, 2).join(' '),
+                           QStringLiteral("the line ") + line.mid(0, 2).join(' ')};
+        for (int c = 2; c < cells.size(); ++c) {
+            const auto shownFigure = gridCents(cells[c]);
+            if (r == 0 || !shownFigure)
+                continue;
+            const long long inSheet = std::llround(line.value(c).toDouble() * 100.0);
+            if (inSheet != *shownFigure)
+                return Failure{QStringLiteral("output"), at + QStringLiteral(", column ") + header.value(c).trimmed(),
+                               cells[c].trimmed(), line.value(c)};
+        }
+    }
+    if (rows.size() > k)
+        return Failure{QStringLiteral("output"), where, QStringLiteral("%1 lines in the sheet").arg(k),
+                       QStringLiteral("%1 lines, the first more: %2").arg(rows.size()).arg(rows.value(k).join(' '))};
+    return std::nullopt;
+}
+
 // Every code a column refers to and the list it must be in: declared once, checked after every
 // step (and the columns themselves checked against the files by a test).
 struct Reference {
@@ -312,7 +387,7 @@ QStringList invariantNames()
 {
     return {QStringLiteral("money.stored"), QStringLiteral("money.read"), QStringLiteral("money.overlap"),
             QStringLiteral("money.closed"), QStringLiteral("access"), QStringLiteral("references"),
-            QStringLiteral("typing"), QStringLiteral("long-work"), QStringLiteral("access.shown")};
+            QStringLiteral("typing"), QStringLiteral("long-work"), QStringLiteral("access.shown"), QStringLiteral("output")};
 }
 
 namespace {
@@ -515,6 +590,13 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                                      dmy(model.shown->od), dmy(model.shown->dd), model.user, model.condition),
                             QStringLiteral("the director's figures on the copy of the user's centres: ") + e, x);
         }
+    }
+
+    // output: the statement shown and what it was transferred into.
+    if (model.shown) {
+        const QStringList kinds = Sql(st.in.file("GK.MDB")).rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP"));
+        if (auto f = statementOutput(*model.shown, !model.condition.isEmpty(), kinds, checks))
+            return f;
     }
 
     // money.overlap and money.closed: the allocations in `obol` by origin and days.

@@ -8,6 +8,7 @@
 #include "allocation/register.h"
 #include "app/allwindows.h"
 #include "codelists/codelistwindow.h"
+#include "core/export.h"
 #include "core/globals.h"
 #include "obol/obolstate.h"
 #include "obol/rukobol.h"
@@ -161,6 +162,7 @@ struct Session::State {
     const QString previousCurrent = QDir::currentPath();
     ~State() { QDir::setCurrent(previousCurrent); }
     testsupport::TempDir windir;
+    testsupport::TempDir exports;
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     WalkPrompter prompter;
     ui::PrompterGuard guard{prompter};
@@ -418,6 +420,17 @@ void Session::perform(State &st, const Step &step, Model &model)
             model.shown = Model::Shown{step.cumulative, vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
             model.shown->grid = gridText(*w->Gridpod);
             model.shown->exactColumns = w->Option1->isChecked();
+            auto *zev = dynamic_cast<obol::ZevObol *>(w);
+            if (step.exported && zev && zev->mnuexcel) {
+                // "Prenos v Excel" into the walk's export folder, read back by the invariants.
+                core::setExportFolder(st.exports.path());
+                const QString before = zev->lastExport();
+                model.shown->exportAsked = true;
+                zev->mnuexcel->trigger();
+                events();
+                if (zev->lastExport() != before)
+                    model.shown->exported = zev->lastExport();
+            }
         }
         st.leave(w, step.leave);
         break;

@@ -83,7 +83,9 @@ QString Step::encode() const
     const QString l = QLatin1String(kLeaveNames[int(leave)]);
     switch (act) {
     case Act::Login: return QStringLiteral("login user=") + user;
-    case Act::Build: return QStringLiteral("build window=%1 od=%2 dd=%3 leave=%4").arg(w, od, dd, l);
+    case Act::Build:
+        return QStringLiteral("build window=%1 od=%2 dd=%3 leave=%4").arg(w, od, dd, l) +
+               (exported ? QStringLiteral(" export=xlsx") : QString());
     case Act::Allocate:
         return QStringLiteral("allocate window=%1 od=%2 dd=%3 kind=%4 answer=%5 leave=%6")
             .arg(w, od, dd, QLatin1String(kKindNames[kind]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
@@ -129,6 +131,7 @@ std::optional<Step> Step::decode(const QString &line)
             if (k == QLatin1String(kKindNames[i]))
                 s.kind = i;
         s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
+        s.exported = field(line, QStringLiteral("export")) == QLatin1String("xlsx");
     } else if (verb == QLatin1String("open")) {
         s.act = Act::Open;
         s.window = field(line, QStringLiteral("name"));
@@ -207,6 +210,7 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             const auto [a, b] = days(rng, s.cumulative);
             s.od = typed(a, rng);
             s.dd = typed(b, rng);
+            s.exported = s.act == Act::Build && s.cumulative && pick(0, 3) == 0;
         }
         out.push_back(s);
     }

@@ -48,6 +48,7 @@ struct Step {
     int column = 0;             // Edit: 0 the code (renamed within its group), 1 the description
     QString text;               // Edit: what is typed (after the group head's code, for a code)
     CellLeave cell = CellLeave::Enter; // Edit
+    bool exported = false;      // Build: the statement shown is transferred to a spreadsheet
 
     // The step in words, one line (the case file's line; decode reads it back).
     QString encode() const;

@@ -105,6 +105,10 @@ struct Model {
         // levels), as `exactColumns` says.
         QStringList grid;
         bool exactColumns = false;
+        // The spreadsheet the step transferred the statement into ("" none), and whether the
+        // step asked for one.
+        QString exported;
+        bool exportAsked = false;
     };
     std::optional<Shown> shown;          // what a statement window showed after the step
     QString user;                        // who is logged in ("" before the first login)
