@@ -5,6 +5,7 @@
 //   money.closed   every centre an allocation closes has costs - revenues 0,00 over its days
 //   access         a limited user's step leaves every row outside the user's centres and every
 //                  company-wide row as it was
+//   words          what the program says carries no raw error's number
 //   output         a statement's totals are the sums of its lines; a transfer to a spreadsheet
 //                  holds every line of the grid with its figures
 //   access.shown   what a limited user is shown equals the director's statement of the same days
@@ -241,9 +242,9 @@ std::optional<Failure> statementOutput(const Model::Shown &shown, bool limited, 
         return Failure{QStringLiteral("output"), where + QStringLiteral(", the sheet's name"),
                        QStringLiteral("the days of its figures: %1 %2").arg(dmy(shown.od), dmy(shown.dd)), title};
     QList<QStringList> rows = testsupport::sheetRows(sheet);
-    // A limited user's sheet says whose cost centres it holds under its header row.
-    if (limited && rows.size() > 1)
-        rows.removeAt(1);
+    // A limited user's sheet says whose cost centres it holds on a line of its own.
+    if (limited)
+        rows.removeIf([](const QStringList &line) { return line.value(1).startsWith(QStringLiteral("Stroškovna mesta uporabnika ")); });
     int k = 0;
     for (int r = 0; r < shown.grid.size(); ++r) {
         const QStringList cells = shown.grid[r].split(QLatin1Char('\t'));
@@ -387,7 +388,7 @@ QStringList invariantNames()
 {
     return {QStringLiteral("money.stored"), QStringLiteral("money.read"), QStringLiteral("money.overlap"),
             QStringLiteral("money.closed"), QStringLiteral("access"), QStringLiteral("references"),
-            QStringLiteral("typing"), QStringLiteral("long-work"), QStringLiteral("access.shown"), QStringLiteral("output")};
+            QStringLiteral("typing"), QStringLiteral("long-work"), QStringLiteral("access.shown"), QStringLiteral("output"), QStringLiteral("words")};
 }
 
 namespace {
@@ -440,6 +441,12 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     if (model.stoppedAfterMs > 0)
         return fail("long-work", step.encode(), QStringLiteral("the step over within the time a user waits"),
                     QStringLiteral("still working after %1 s, stopped by the walk").arg(model.stoppedAfterMs / 1000));
+
+    // words: what the program says names what and why in words, never a raw error's number.
+    ++checks;
+    for (const QString &m : model.messages)
+        if (m.contains(QStringLiteral("Številka napake")))
+            return fail("words", step.encode(), QStringLiteral("a refusal in words"), m.left(300));
 
     // access: the snapshot of what the limited user may not change.
     if (st.snapshotTaken) {
@@ -540,7 +547,14 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             unbuilt << QStringLiteral("Obol_") + sh.od.toString(QStringLiteral("ddMMyyyy"));
         }
         const bool told = model.messages.join(' ').contains(QStringLiteral("NI KREIRAN"));
-        if (!unbuilt.isEmpty() && told) {
+        // A grid left empty shows no figures of the days to be mistaken for them.
+        bool figures = false;
+        for (int r = 1; r < sh.grid.size() && !figures; ++r) {
+            const QStringList cells = sh.grid[r].split(QLatin1Char('\t'));
+            for (int c = 2; c < cells.size() && !figures; ++c)
+                figures = gridCents(cells[c]).value_or(0) != 0;
+        }
+        if (!unbuilt.isEmpty() && (told || !figures)) {
             // nothing shown as figures
         } else if (!unbuilt.isEmpty()) {
             return fail("money.read", QStringLiteral("window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),

@@ -32,6 +32,12 @@ walk::Step build(bool cumulative, const char *od, const char *dd, walk::Leave le
     return s;
 }
 
+walk::Step exported(walk::Step s)
+{
+    s.exported = true;
+    return s;
+}
+
 walk::Step entry(bool komunala)
 {
     walk::Step s;
@@ -89,6 +95,26 @@ struct Planted {
     // What the step's window showed, changed as a faulty window would show it.
     std::function<void(QStringList &)> shown = {};
 };
+
+// A window whose statement's first kind shows a total other than the sum of its line.
+void totalNotTheSumOfItsLine(QStringList &grid)
+{
+    for (int r = 1; r < grid.size(); ++r) {
+        QStringList cells = grid[r].split(QLatin1Char('\t'));
+        if (cells.size() > 3 && !cells[0].trimmed().isEmpty()) {
+            cells.last() = QStringLiteral("1,00");
+            grid[r] = cells.join(QLatin1Char('\t'));
+            return;
+        }
+    }
+}
+
+// A window that shows a line its transfer to a spreadsheet does not hold.
+void aLineTheExportLacks(QStringList &grid)
+{
+    if (grid.size() > 2)
+        grid.insert(2, QStringLiteral("\tZASAJENA VRSTICA"));
+}
 
 // A limited user's window that shows a figure of a kind in the first centre's column other than
 // the stored one.
@@ -221,6 +247,24 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
              f.write(QStringLiteral("\n[ZASAJENO]\nREZSTRM=%1\n").arg(renamedFrom).toUtf8());
          },
          "references"},
+        {"a statement's total other than the sum of its line",
+         {login("DIREKTOR"), build(true, "01.03.2025", "31.03.2025")},
+         1,
+         nullptr,
+         "output",
+         totalNotTheSumOfItsLine},
+        {"a statement line missing from its spreadsheet",
+         {login("DIREKTOR"), exported(build(true, "01.03.2025", "31.03.2025"))},
+         1,
+         nullptr,
+         "output",
+         aLineTheExportLacks},
+        {"a statement transferred to a spreadsheet as the window shows it",
+         {login("DIREKTOR"), exported(build(true, "01.01.2025", "31.03.2025")), login("KOMERCIALA"),
+          exported(build(true, "01.01.2025", "31.03.2025"))},
+         3,
+         nullptr,
+         nullptr},
         {"a reference left dangling",
          {login("DIREKTOR")},
          0,

@@ -18,6 +18,7 @@
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/toolbar.h"
+#include "platform/ui/guardedapp.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/vb/datetime.h"
 #include "shell/frmlogin.h"
@@ -271,7 +272,14 @@ Session::Session(const Installation &in) : s_(std::make_unique<State>(in))
 
 Session::~Session()
 {
+    // Every window goes with the session, whatever its questions: one left open would carry
+    // this sequence's user and rows into the next.
+    s_->prompter.yes = true;
+    s_->yes = true;
     s_->closeAll();
+    for (QWidget *w : shell::WindowRegistry::instance().openWindows())
+        delete w;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     vb::setClockForTesting(QDateTime());
     testsupport::stopDemoInstallation();
 }
@@ -287,7 +295,13 @@ void Session::perform(const Step &step, Model &model)
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
-    perform(st, step, model);
+    try {
+        perform(st, step, model);
+    } catch (const std::exception &e) {
+        // An error that leaves a handler the walk called directly (a menu entry triggered, a
+        // window closed) is shown as the program's application object shows it.
+        ui::showEscapedError(e);
+    }
     model.messages = st.prompter.texts;
     model.stoppedAfterMs = stoppedByUser() ? stepClock().elapsed() : 0;
     stepClock().invalidate();
@@ -382,9 +396,18 @@ void Session::perform(State &st, const Step &step, Model &model)
     }
     case Act::Build:
     case Act::Allocate: {
+        // The statement a window shows is the one its grid was last filled with in this step: by
+        // its first activation (the days it proposes) or by the step's request. A window whose
+        // request was refused keeps the statement it showed, whatever its boxes now say.
+        const auto *kept = dynamic_cast<obol::StatementWindow *>(
+            shell::WindowRegistry::instance().openWindow(step.cumulative ? QStringLiteral("ZevObol") : QStringLiteral("RukObol")));
+        const int fillsBefore = kept ? kept->fillCount() : 0;
         obol::StatementWindow *w = st.statementWindow(step.cumulative);
         if (!w)
             break;
+        std::optional<std::pair<QDate, QDate>> activated;
+        if (w->fillCount() > fillsBefore)
+            activated = std::pair{vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
         model.allowedDays.insert(readTyped(w->datumod->Text()).value_or(QDate()));
         model.allowedDays.insert(readTyped(w->datumdo->Text()).value_or(QDate()));
         const int fills = w->fillCount();
@@ -415,9 +438,10 @@ void Session::perform(State &st, const Step &step, Model &model)
             st.modalAnswer.stop();
         }
         events();
-        // The statement the window filled its grid with (the period window closes it once filled).
-        if (w->state().obolOdprt || w->fillCount() > fills) {
-            model.shown = Model::Shown{step.cumulative, vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
+        if (w->fillCount() > fills)
+            activated = std::pair{vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
+        if (activated) {
+            model.shown = Model::Shown{step.cumulative, activated->first, activated->second};
             model.shown->grid = gridText(*w->Gridpod);
             model.shown->exactColumns = w->Option1->isChecked();
             auto *zev = dynamic_cast<obol::ZevObol *>(w);

@@ -55,22 +55,26 @@ QString typed(const QDate &d, std::mt19937 &rng)
     return dmy(d);
 }
 
-// Days of the working year as users ask for them: a whole month, a part of one, a quarter, the
-// year to a month's end.
-std::pair<QDate, QDate> days(std::mt19937 &rng, bool cumulative)
+// Days of the working year as users ask for them: a whole month, a part of one, a quarter, from
+// a day within a month to the end of a later one.
+std::pair<QDate, QDate> days(std::mt19937 &rng)
 {
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     const int m = pick(1, 12);
     const QDate first(kWalkYear, m, 1), last(kWalkYear, m, first.daysInMonth());
-    switch (pick(0, cumulative ? 3 : 4)) {
+    switch (pick(0, 5)) {
     case 0:
     case 1: return {first, last};
     case 2: return {first.addDays(pick(1, 14)), last};
     case 3: return {first, first.addDays(pick(9, first.daysInMonth() - 2))};
-    default: {
+    case 4: {
         const int q = (m - 1) / 3 * 3 + 1;
         const QDate a(kWalkYear, q, 1);
         return {a, a.addMonths(3).addDays(-1)};
+    }
+    default: { // from a day within a month to the end of a later one
+        const QDate to(kWalkYear, pick(m, 12), 1);
+        return {first.addDays(pick(1, 14)), to.addDays(to.daysInMonth() - 1)};
     }
     }
 }
@@ -207,7 +211,7 @@ std::vector<Step> generate(std::uint32_t seed, int count)
         if (s.act == Act::Build || s.act == Act::Allocate) {
             s.cumulative = pick(0, 1) == 0;
             s.kind = s.cumulative ? pick(0, 3) : pick(0, 1);
-            const auto [a, b] = days(rng, s.cumulative);
+            const auto [a, b] = days(rng);
             s.od = typed(a, rng);
             s.dd = typed(b, rng);
             s.exported = s.act == Act::Build && s.cumulative && pick(0, 3) == 0;
