@@ -34,12 +34,14 @@ QDate walkToday() { return QDate(kWalkYear, 12, 20); }
 
 namespace {
 
-// The demo firm of the walk: small, so that a step takes a fraction of a second.
+// The demo firm of the walk: small, so that a step takes a fraction of a second; the long run
+// may ask for a year of as many postings as a large firm has (ZEV_WALK_POSTINGS, e.g. 200000).
 const QString &baseInstallation()
 {
     static QTemporaryDir dir;
     static const QString folder = [] {
-        testsupport::writeDemoFirm(dir.path(), 1500, kWalkYear);
+        const int postings = qEnvironmentVariableIntValue("ZEV_WALK_POSTINGS");
+        testsupport::writeDemoFirm(dir.path(), postings > 0 ? postings : 1500, kWalkYear);
         Sql tol(QDir(dir.path()).filePath(QStringLiteral("TOLSIF.MDB")), true);
         for (const WalkUser &u : walkUsers()) {
             if (!tol.rows(QStringLiteral("SELECT 1 FROM UPORABNIKI WHERE uporabnik='%1' AND TIP='ZE'")

@@ -10,6 +10,8 @@
 #include "codelists/codelistwindow.h"
 #include "core/export.h"
 #include "core/globals.h"
+#include "core/inifile.h"
+#include "core/registry.h"
 #include "obol/obolstate.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
@@ -199,6 +201,14 @@ struct Session::State {
         });
     }
 
+    // What the walk's folders replace of a loaded firm's settings: the installed report
+    // definitions and the working folder inside the installation.
+    void settle()
+    {
+        core::settings().reportsFolder = testsupport::installedReports();
+        core::settings().delovniImenik = in.folder() + QLatin1Char('/');
+    }
+
     void closeAll()
     {
         for (QWidget *w : shell::WindowRegistry::instance().openWindows()) {
@@ -265,8 +275,7 @@ Session::Session(const Installation &in) : s_(std::make_unique<State>(in))
     // The firm of the installation's settings file loaded as the main window loads it (every
     // database it names, the archive year's ledger among them).
     testsupport::startDemoInstallation(folder);
-    core::settings().reportsFolder = testsupport::installedReports();
-    core::settings().delovniImenik = folder + QLatin1Char('/');
+    s_->settle();
     vb::setClockForTesting(QDateTime(walkToday(), QTime(9, 0)));
 }
 
@@ -327,10 +336,22 @@ void Session::perform(State &st, const Step &step, Model &model)
         model.condition = core::user().costCondition;
         break;
     }
-    case Act::Entry:
+    case Act::Entry: {
+        // The firm entry chosen as the main window's firm menu chooses it: every window let go,
+        // the firm's connections closed, the entry written into the settings file and the firm
+        // loaded anew; the user stays logged in. The KOMUNALA entry runs on the same databases.
         st.closeAll();
-        core::settings().delitevVariant = step.komunala ? QStringLiteral("KOMUNALA") : QString();
+        auto &c = core::connections();
+        for (const auto &cn : {c.cnPart, c.cnTol, c.cnGax, c.cnGaxShape, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGKArh})
+            core::closeQuietly(cn);
+        core::WriteIniString(QStringLiteral("PROGRAM"), QStringLiteral("IZBRANO"), core::settings().iniFile,
+                             step.komunala ? QStringLiteral("3") : QStringLiteral("1"));
+        core::createConnections();
+        core::RegistryHost host;
+        core::odpribaze(host);
+        st.settle();
         break;
+    }
     case Act::Open: {
         // A dialog a window shows as it opens is cancelled, as a user in passing cancels it.
         st.yes = false;
