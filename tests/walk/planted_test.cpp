@@ -38,6 +38,12 @@ walk::Step exported(walk::Step s)
     return s;
 }
 
+walk::Step clickedDuring(walk::Step s)
+{
+    s.during = walk::During::Click;
+    return s;
+}
+
 walk::Step entry(bool komunala)
 {
     walk::Step s;
@@ -247,6 +253,13 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
              f.write(QStringLiteral("\n[ZASAJENO]\nREZSTRM=%1\n").arg(renamedFrom).toUtf8());
          },
          "references"},
+        {"a month written while the user clicked into the grid, one row moved to another centre",
+         {login("DIREKTOR"), clickedDuring(build(true, "01.03.2025", "31.03.2025"))},
+         1,
+         sql("ZEV.MDB", "UPDATE OBOL_KUMULATIVNI SET STRM = (SELECT max(STRM) FROM OBOL_KUMULATIVNI WHERE MESEC = '202503') "
+                        "WHERE rowid = (SELECT min(rowid) FROM OBOL_KUMULATIVNI WHERE MESEC = '202503' AND ZNESEK <> 0 AND "
+                        "STRM <> (SELECT max(STRM) FROM OBOL_KUMULATIVNI WHERE MESEC = '202503'))"),
+         "money.stored"},
         {"a statement's total other than the sum of its line",
          {login("DIREKTOR"), build(true, "01.03.2025", "31.03.2025")},
          1,

@@ -41,6 +41,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 namespace walk {
 
 namespace {
@@ -105,8 +108,27 @@ qint64 stepLimitMs()
 
 // The builds of the walk report their progress to nobody; the stop button is pressed once a
 // step has worked longer than a user waits.
+// What the walk's user does while a build works (once, at the build's first yield), as the
+// step says; none when empty.
+std::function<void()> &duringWork()
+{
+    static std::function<void()> action;
+    return action;
+}
+
 class QuietProgress : public obol::BuildProgress {
 public:
+    // The build lets events run now and then, as the program's progress does: the user's
+    // action of the step comes in at the first of them.
+    void step(long done) override
+    {
+        if (duringWork()) {
+            QTimer::singleShot(0, std::exchange(duringWork(), nullptr));
+            QApplication::processEvents();
+        } else if (done % 64 == 0) {
+            QApplication::processEvents();
+        }
+    }
     bool stopRequested() override
     {
         if (stepClock().isValid() && stepClock().elapsed() > stepLimitMs())
@@ -440,6 +462,35 @@ void Session::perform(State &st, const Step &step, Model &model)
             else
                 model.typedSlip = true;
         }
+        QPointer<obol::StatementWindow> during(w);
+        switch (step.during) {
+        case During::None: break;
+        case During::Click: // a click into the statement grid
+            duringWork() = [during] {
+                if (during)
+                    QTest::mouseClick(during->Gridpod, Qt::LeftButton, {}, QPoint(20, 20));
+            };
+            break;
+        case During::Again: // the request asked for once more
+            duringWork() = [during] {
+                if (!during)
+                    return;
+                if (auto *zev = dynamic_cast<obol::ZevObol *>(during.data()))
+                    zev->kreiraj->click();
+                else
+                    during->Command1->click();
+            };
+            break;
+        case During::Close: // the window closed (its close button, Alt+F4)
+            duringWork() = [during] {
+                if (during)
+                    during->close();
+            };
+            break;
+        case During::Other: // another window opened from the menu
+            duringWork() = [] { shell::WindowRegistry::instance().show(QStringLiteral("sifNAL")); };
+            break;
+        }
         if (step.act == Act::Build) {
             if (auto *zev = dynamic_cast<obol::ZevObol *>(w))
                 zev->kreiraj->click();
@@ -459,6 +510,9 @@ void Session::perform(State &st, const Step &step, Model &model)
             st.modalAnswer.stop();
         }
         events();
+        duringWork() = nullptr;
+        if (!during) // closed while it worked: it shows nothing any more
+            break;
         if (w->fillCount() > fills)
             activated = std::pair{vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
         if (activated) {

@@ -13,6 +13,7 @@ namespace {
 const char *const kLeaveNames[] = {"Zapri", "Close", "Escape", "Kept"};
 const char *const kKindNames[] = {"default", "keys", "factors", "komunala-year"};
 const char *const kCellNames[] = {"Enter", "Down", "Escape", "Open"};
+const char *const kDuringNames[] = {"", "click", "again", "close", "other"};
 
 // Descriptions as users type them: letters of the language, digits, a comma and a dot.
 const char *const kDescriptions[] = {"Čistilni servis", "Prodaja 2", "Uprava Žalec", "Šola, vrtec.", "Opis 7"};
@@ -84,7 +85,8 @@ std::pair<QDate, QDate> days(std::mt19937 &rng)
 QString Step::encode() const
 {
     const QString w = cumulative ? QStringLiteral("cumulative") : QStringLiteral("period");
-    const QString l = QLatin1String(kLeaveNames[int(leave)]);
+    const QString l = QLatin1String(kLeaveNames[int(leave)]) +
+                      (during == During::None ? QString() : QStringLiteral(" during=") + QLatin1String(kDuringNames[int(during)]));
     switch (act) {
     case Act::Login: return QStringLiteral("login user=") + user;
     case Act::Build:
@@ -136,6 +138,10 @@ std::optional<Step> Step::decode(const QString &line)
                 s.kind = i;
         s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
         s.exported = field(line, QStringLiteral("export")) == QLatin1String("xlsx");
+        const QString d = field(line, QStringLiteral("during"));
+        for (int i = 1; i < 5; ++i)
+            if (d == QLatin1String(kDuringNames[i]))
+                s.during = During(i);
     } else if (verb == QLatin1String("open")) {
         s.act = Act::Open;
         s.window = field(line, QStringLiteral("name"));
@@ -215,6 +221,7 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.od = typed(a, rng);
             s.dd = typed(b, rng);
             s.exported = s.act == Act::Build && s.cumulative && pick(0, 3) == 0;
+            s.during = pick(0, 3) == 0 ? During(pick(1, 4)) : During::None;
         }
         out.push_back(s);
     }

@@ -31,6 +31,10 @@ enum class Act {
 // with the cell still open.
 enum class CellLeave { Enter, Down, Escape, Open };
 
+// What the user does while a build or run works: nothing, a click into the statement grid, the
+// request asked for once more, the window closed, another window opened.
+enum class During { None, Click, Again, Close, Other };
+
 // How a window is left.
 enum class Leave { Zapri, Close, Escape, Kept };
 
@@ -49,6 +53,7 @@ struct Step {
     QString text;               // Edit: what is typed (after the group head's code, for a code)
     CellLeave cell = CellLeave::Enter; // Edit
     bool exported = false;      // Build: the statement shown is transferred to a spreadsheet
+    During during = During::None; // Build, Allocate
 
     // The step in words, one line (the case file's line; decode reads it back).
     QString encode() const;
