@@ -1,12 +1,11 @@
 // The code lists a walk edits, renames and deletes in, and every cell of the installation that
 // holds a code, found by its value alone (every text cell of every database file and every key
-// of every settings file), not from the program's catalogue.
+// of the program's settings files), not from the program's catalogue.
 #include "walk_p.h"
 
 #include "support/sqlitescan.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -84,9 +83,9 @@ std::map<QString, QString> cellsHolding(const QString &folder, const CodeList &l
                     out[file + QLatin1Char('|') + table + QLatin1Char('|') + column + QLatin1Char('|') + row] = code;
             }
     }
-    QDirIterator it(folder, {QStringLiteral("*.ini"), QStringLiteral("*.INI")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    // The program's settings files (the report definitions' files hold positions and sizes).
+    for (const char *name : {"ZEV.ini", "OBOL.ini"}) {
+        const QString path = QDir(folder).filePath(QLatin1String(name));
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;

@@ -81,7 +81,7 @@ QString codeAt(const QString &folder, const CodeList &list, int row);
 QString textOf(const QString &folder, const CodeList &list, const QString &code);
 // The code a rename types: the code of its nearest group head, then the step's text.
 QString renamedCode(const QString &folder, const CodeList &list, const QString &code, const QString &suffix);
-// Every cell of every database file and every key of every settings file below `folder` that
+// Every cell of every database file below `folder` and every key of its settings files that
 // holds `code` as its value (the list's own code column aside), by its place
 // ("file|table|column|rowid", "file|[section]|key|"), with that value.
 std::map<QString, QString> cellsHolding(const QString &folder, const CodeList &list, const QString &code);
