@@ -21,7 +21,7 @@ enum class Act {
     Build,     // a statement window opened, its dates typed, the statement asked for
     Allocate,  // a statement window opened on its dates, an allocation kind run, its questions answered
     Open,      // a window of the menu opened and left again
-    Entry,     // the firm entry switched: the base entry or the KOMUNALA entry of the same databases
+    Entry,     // the firm entry switched as the firm menu does: the base entry or KOMUNALA on the same databases
     Edit,      // a cell of a code list typed key by key (a code renamed, a description) and left
     Delete,    // a row of a code list deleted with "Brisanje", its questions answered
 };

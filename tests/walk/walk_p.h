@@ -25,7 +25,8 @@ inline constexpr int kWalkYear = 2025;
 QDate walkToday();
 
 // A copy of the walk's demo installation (written once per program by the demo writer, small)
-// in a folder of its own, with the walk's users added; opened as the start-up opens the firm.
+// in a folder of its own, with the walk's users added; the session loads it as the start-up
+// loads the firm of its settings file.
 class Installation {
 public:
     Installation();
