@@ -36,6 +36,20 @@ QStringList codesOf(const QString &folder, const CodeList &list)
                   .arg(QLatin1String(list.key), QLatin1String(list.table)));
 }
 
+QStringList leafCodesOf(const QString &folder, const CodeList &list)
+{
+    const QStringList codes = codesOf(folder, list);
+    QStringList out;
+    for (const QString &c : codes) {
+        bool head = false;
+        for (const QString &other : codes)
+            head = head || (other != c && other.startsWith(c));
+        if (!head)
+            out << c;
+    }
+    return out;
+}
+
 QString codeAt(const QString &folder, const CodeList &list, int row)
 {
     const QStringList codes = codesOf(folder, list);

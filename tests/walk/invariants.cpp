@@ -301,6 +301,7 @@ struct Invariants::State {
     // held the code before the step.
     QString codeBefore, textBefore;
     std::map<QString, QString> codeCells;
+    QString lastPosting; // the highest rowid of `obol` before the step
 
     explicit State(const Installation &i) : in(i) {}
 
@@ -414,6 +415,7 @@ void Invariants::before(const Step &step, Model &model)
     model.typedSlip = false;
     s_->codeCells.clear();
     s_->codeBefore.clear();
+    s_->lastPosting = Sql(s_->in.file("ZEV.MDB")).rows(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM obol")).value(0);
     if (const CodeList *list = step.act == Act::Edit || step.act == Act::Delete ? codeList(step.window) : nullptr) {
         s_->codeBefore = codeAt(s_->in.folder(), *list, step.row);
         s_->textBefore = textOf(s_->in.folder(), *list, s_->codeBefore);
@@ -662,6 +664,26 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                                 QStringLiteral("costs - revenues 0.00"), QString::number(net / 100.0, 'f', 2));
             }
         }
+    }
+
+    // typing: a direct posting typed and confirmed is stored as typed, one dropped is not stored,
+    // and nothing else is.
+    if (step.act == Act::Post && !model.posted.isEmpty()) {
+        ++checks;
+        const QStringList added = Sql(st.in.file("ZEV.MDB"))
+                                      .rows(QStringLiteral("SELECT substr(Datum, 1, 10) || '|' || trim(coalesce(Strm, '')) || '|' || "
+                                                           "trim(coalesce(VS, '')) || '|' || CAST(round(Znesek * 100) AS INTEGER) "
+                                                           "FROM obol WHERE rowid > %1")
+                                                .arg(st.lastPosting));
+        const bool readable = !model.posted.startsWith(QLatin1Char('|'));
+        const bool told = !model.messages.isEmpty();
+        const QStringList want = model.postConfirmed && readable ? QStringList{model.posted} : QStringList{};
+        if (added != want && !(told && added.isEmpty()))
+            return fail("typing", QStringLiteral("ZEV.MDB obol, a direct posting ") + step.od + QLatin1Char(' ') + step.text,
+                        want.isEmpty() ? QStringLiteral("no new row") : QStringLiteral("the row typed: ") + want.join(' '),
+                        QStringLiteral("new rows: ") + added.join(QStringLiteral(" / ")) +
+                            (told ? QStringLiteral(" (the words shown: ") + model.messages.join(QStringLiteral(" / ")) + QLatin1Char(')')
+                                  : QString()));
     }
 
     // A code list's cell (typing) and the cells that refer to its code (references).

@@ -38,6 +38,19 @@ walk::Step exported(walk::Step s)
     return s;
 }
 
+walk::Step post(const char *date, const char *amount, walk::CellLeave cell)
+{
+    walk::Step s;
+    s.act = walk::Act::Post;
+    s.od = QLatin1String(date);
+    s.row = 3;
+    s.kindRow = 4;
+    s.text = QLatin1String(amount);
+    s.cell = cell;
+    s.leave = walk::Leave::Zapri;
+    return s;
+}
+
 walk::Step clickedDuring(walk::Step s)
 {
     s.during = walk::During::Click;
@@ -228,6 +241,22 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
          nullptr,
          "access.shown",
          figureOfAnotherCentre},
+        {"a direct posting typed and saved, then dropped",
+         {login("DIREKTOR"), post("15.03.2025", "123,45", walk::CellLeave::Down)},
+         1,
+         sql("ZEV.MDB", "DELETE FROM obol WHERE rowid = (SELECT max(rowid) FROM obol)"),
+         "typing"},
+        {"a direct posting typed and saved with another amount",
+         {login("DIREKTOR"), post("15.03.2025", "123,45", walk::CellLeave::Down)},
+         1,
+         sql("ZEV.MDB", "UPDATE obol SET Znesek = 12345 WHERE rowid = (SELECT max(rowid) FROM obol)"),
+         "typing"},
+        {"a direct posting typed and dropped with Esc, then stored anyway",
+         {login("DIREKTOR"), post("15.03.2025", "123,45", walk::CellLeave::Escape)},
+         1,
+         sql("ZEV.MDB", QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis) VALUES ('2025-03-15','%1','%2',123.45,'x')")
+                            .arg(codes.centre, codes.costKind)),
+         "typing"},
         {"a description typed and confirmed, then not the one stored",
          {login("DIREKTOR"), edit("sifNAL", 5, 1, "Prodaja 2", walk::CellLeave::Down)},
          1,

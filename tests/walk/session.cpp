@@ -13,6 +13,7 @@
 #include "core/inifile.h"
 #include "core/registry.h"
 #include "obol/obolstate.h"
+#include "oboledit/obollist.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/db/recordset.h"
@@ -41,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -318,11 +320,14 @@ Session::~Session()
 void Session::perform(const Step &step, Model &model)
 {
     auto &st = *s_;
-    st.prompter.yes = step.act == Act::Allocate || step.act == Act::Edit || step.act == Act::Delete ? step.yes : true;
+    st.prompter.yes = step.act == Act::Allocate || step.act == Act::Edit || step.act == Act::Delete || step.act == Act::Post
+                          ? step.yes
+                          : true;
     st.yes = st.prompter.yes;
     model.shown.reset();
     model.editedCode.clear();
     model.typed.clear();
+    model.posted.clear();
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
@@ -432,6 +437,46 @@ void Session::perform(State &st, const Step &step, Model &model)
                 break;
             case CellLeave::Open: break;
             }
+        }
+        events();
+        st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
+    case Act::Post: {
+        // "Novi", then the date, the centre, the kind and the amount typed key by key, each cell
+        // left by Tab; the row left by Down (written) or dropped by Esc twice.
+        const QStringList centres = leafCodesOf(st.in.folder(), *codeList(QStringLiteral("sifNAL")));
+        const QStringList kinds = leafCodesOf(st.in.folder(), *codeList(QStringLiteral("sifVSP")));
+        if (centres.isEmpty() || kinds.isEmpty())
+            break;
+        const QString centre = centres[step.row % centres.size()], kind = kinds[step.kindRow % kinds.size()];
+        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("sifobol"));
+        if (!opened)
+            opened = shell::WindowRegistry::instance().show(QStringLiteral("sifobol"));
+        events();
+        auto *w = dynamic_cast<oboledit::ObolListWindow *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        w->Tabela->setFocus();
+        w->Novi();
+        events();
+        const auto date = readTyped(step.od);
+        model.posted = QStringLiteral("%1|%2|%3|%4")
+                           .arg(date ? date->toString(Qt::ISODate) : QString(), centre, kind,
+                                QString::number(std::llround(QString(step.text).replace(',', '.').toDouble() * 100)));
+        model.postConfirmed = step.cell != CellLeave::Escape;
+        for (const QString &cell : {step.od, centre, kind, step.text}) {
+            for (const QChar ch : cell)
+                typeKey(QApplication::focusWidget(), ch);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            events();
+        }
+        if (step.cell == CellLeave::Escape) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         }
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);

@@ -104,6 +104,12 @@ QString Step::encode() const
             .arg(row)
             .arg(column == 0 ? QStringLiteral("code") : QStringLiteral("text"), QLatin1String(kCellNames[int(cell)]),
                  yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, text);
+    case Act::Post:
+        return QStringLiteral("post date=%1 centre=%2 kind=%3 amount=%4 cell=%5 answer=%6 leave=%7")
+            .arg(od)
+            .arg(row)
+            .arg(kindRow)
+            .arg(text, QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
     case Act::Delete:
         return QStringLiteral("delete list=%1 row=%2 answer=%3 leave=%4")
             .arg(window)
@@ -149,6 +155,18 @@ std::optional<Step> Step::decode(const QString &line)
     } else if (verb == QLatin1String("entry")) {
         s.act = Act::Entry;
         s.komunala = field(line, QStringLiteral("name")) == QLatin1String("KOMUNALA");
+    } else if (verb == QLatin1String("post")) {
+        s.act = Act::Post;
+        s.od = field(line, QStringLiteral("date"));
+        s.row = field(line, QStringLiteral("centre")).toInt();
+        s.kindRow = field(line, QStringLiteral("kind")).toInt();
+        s.text = field(line, QStringLiteral("amount"));
+        const QString c = field(line, QStringLiteral("cell"));
+        for (int i = 0; i < 4; ++i)
+            if (c == QLatin1String(kCellNames[i]))
+                s.cell = CellLeave(i);
+        s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
+        s.leave = leaveOf(field(line, QStringLiteral("leave")));
     } else if (verb == QLatin1String("edit") || verb == QLatin1String("delete")) {
         s.act = verb == QLatin1String("edit") ? Act::Edit : Act::Delete;
         s.window = field(line, QStringLiteral("list"));
@@ -202,7 +220,18 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.yes = pick(0, 2) != 0;
             if (s.leave == Leave::Kept) // a window still open holds an unwritten row: the step leaves it
                 s.leave = Leave::Zapri;
-        } else if (roll < 82) {
+        } else if (roll < 86) {
+            s.act = Act::Post;
+            const QDate d(kWalkYear, pick(1, 12), pick(1, 28));
+            s.od = typed(d, rng);
+            s.row = pick(0, 999);
+            s.kindRow = pick(0, 999);
+            s.text = QStringLiteral("%1,%2").arg(pick(1, 99999)).arg(pick(0, 99), 2, 10, QLatin1Char('0'));
+            s.cell = pick(0, 2) == 0 ? CellLeave::Escape : CellLeave::Down;
+            s.yes = pick(0, 2) != 0;
+            if (s.leave == Leave::Kept)
+                s.leave = Leave::Zapri;
+        } else if (roll < 88) {
             s.act = Act::Delete;
             s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
             s.row = pick(0, 999);

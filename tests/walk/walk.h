@@ -24,6 +24,7 @@ enum class Act {
     Entry,     // the firm entry switched as the firm menu does: the base entry or KOMUNALA on the same databases
     Edit,      // a cell of a code list typed key by key (a code renamed, a description) and left
     Delete,    // a row of a code list deleted with "Brisanje", its questions answered
+    Post,      // a direct posting typed into a new row of "Direktne knjižbe" and saved or dropped
 };
 
 // How a typed cell is left: Enter (the row written when the window is left), Down (the row
@@ -54,6 +55,9 @@ struct Step {
     CellLeave cell = CellLeave::Enter; // Edit
     bool exported = false;      // Build: the statement shown is transferred to a spreadsheet
     During during = During::None; // Build, Allocate
+    int kindRow = 0;            // Post: the kind (a leaf of the kinds' list, by order, wrapping);
+                                // its centre is `row` of the centres' leaves, its date `od`, its
+                                // amount `text`; saved (Down) or dropped (Escape) by `cell`
 
     // The step in words, one line (the case file's line; decode reads it back).
     QString encode() const;

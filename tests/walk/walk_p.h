@@ -76,6 +76,8 @@ const std::vector<CodeList> &codeLists();
 const CodeList *codeList(const QString &window);
 // The list's codes in their order, read with plain SQL.
 QStringList codesOf(const QString &folder, const CodeList &list);
+// The codes no other code begins with (a centre or kind a posting may name, not a group head).
+QStringList leafCodesOf(const QString &folder, const CodeList &list);
 // The code of a step's row (wrapping), "" for an empty list.
 QString codeAt(const QString &folder, const CodeList &list, int row);
 // The description stored for a code.
@@ -123,6 +125,10 @@ struct Model {
     // The code list row an Edit or Delete step found in its window ("" when the user's list does
     // not hold it), and what it typed.
     QString editedCode, typed;
+    // A Post step: the row typed ("yyyy-mm-dd|centre|kind|cents", the date "" when it has no
+    // reading), and whether it was confirmed (left by Down) or dropped.
+    QString posted;
+    bool postConfirmed = false;
 };
 
 // Every invariant: `before` runs before a step (snapshots), `after` checks after it.
