@@ -68,6 +68,8 @@ Installation::Installation()
     testsupport::copyFolder(baseInstallation(), folder_);
 }
 
+Installation::Installation(const QString &folder) : folder_(folder) {}
+
 Installation::~Installation() = default;
 
 QString Installation::file(const char *name) const { return QDir(folder_).filePath(QString::fromLatin1(name)); }

@@ -197,7 +197,34 @@ std::optional<QString> projectionDifference(const QString &folder, const QString
     for (const auto &[key, v] : director)
         if (!kindsShown.count(key.section(QLatin1Char('|'), 0, 0)))
             want[key.section(QLatin1Char('|'), 0, 0) + QStringLiteral("|SKUPAJ")] += v;
-    return difference(want, have, expected, actual);
+    if (!difference(want, have, expected, actual).isEmpty())
+        return QStringLiteral("differs");
+
+    // The director's own window on the copy, figure by figure of every kind's line.
+    QString why;
+    const auto directors = directorsGrid(copy.path(), shown.cumulative, shown.od, shown.dd, &why);
+    if (!directors) {
+        *expected = QStringLiteral("the director's statement on the copy");
+        *actual = QStringLiteral("none shown: ") + why;
+        return QStringLiteral("differs");
+    }
+    auto figuresOf = [&kinds](const QStringList &grid) {
+        Figures out;
+        const QStringList head = grid.value(0).split(QLatin1Char('\t'));
+        for (int r = 1; r < grid.size(); ++r) {
+            const QStringList cells = grid[r].split(QLatin1Char('\t'));
+            const QString kind = cells.value(0).trimmed();
+            if (!kinds.contains(kind))
+                continue;
+            for (int c = 2; c < head.size(); ++c)
+                if (const long long v = gridCents(cells.value(c)).value_or(0))
+                    out[kind + QLatin1Char('|') + head[c].trimmed()] += v;
+        }
+        return out;
+    };
+    if (!difference(figuresOf(*directors), figuresOf(shown.grid), expected, actual).isEmpty())
+        return QStringLiteral("differs from the director's window");
+    return QString();
 }
 
 // output: each kind's "SKUPAJ" is the sum of its figures in the columns of the statement grid;
@@ -604,7 +631,11 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                             QStringLiteral("%1 window %2-%3 (user %4, %5)")
                                 .arg(model.shown->cumulative ? QStringLiteral("cumulative") : QStringLiteral("period"),
                                      dmy(model.shown->od), dmy(model.shown->dd), model.user, model.condition),
-                            QStringLiteral("the director's figures on the copy of the user's centres: ") + e, x);
+                            QStringLiteral("the director's figures on the copy of the user's centres") +
+                                (differs->contains(QStringLiteral("window")) ? QStringLiteral(" in the director's window: ")
+                                                                             : QStringLiteral(": ")) +
+                                e,
+                            x);
         }
     }
 

@@ -30,6 +30,8 @@ QDate walkToday();
 class Installation {
 public:
     Installation();
+    // An installation the walk made already (a user's projection), used where it is.
+    explicit Installation(const QString &folder);
     ~Installation();
     Installation(const Installation &) = delete;
     Installation &operator=(const Installation &) = delete;
@@ -90,6 +92,13 @@ QString renamedCode(const QString &folder, const CodeList &list, const QString &
 std::map<QString, QString> cellsHolding(const QString &folder, const CodeList &list, const QString &code);
 // The value a place of cellsHolding holds now.
 QString valueAt(const QString &folder, const QString &place);
+
+// The statement grid the director is shown for od..dd in the cumulative (or period) window of the
+// installation in `folder`, by a child process of this program that loads it as the start-up
+// does, logs in and asks for the statement as the walk does; nothing (and `why`) when it shows
+// none.
+std::optional<QStringList> directorsGrid(const QString &folder, bool cumulative, const QDate &od, const QDate &dd,
+                                         QString *why);
 
 // A parsed typed date: what a user's text means when read as the program's conventions say (a
 // day, a month and a four-digit year; "," typed as "."), or nothing.
