@@ -230,7 +230,7 @@ std::optional<QString> projectionDifference(const QString &folder, const QString
 // output: each kind's "SKUPAJ" is the sum of its figures in the columns of the statement grid;
 // a transfer to a spreadsheet holds every line of the grid with a description, in its order,
 // each text and figure as the window shows it.
-std::optional<Failure> statementOutput(const Model::Shown &shown, bool limited, const QStringList &kinds, long &checks)
+std::optional<Failure> statementOutput(const Model::Shown &shown, bool limited, bool told, const QStringList &kinds, long &checks)
 {
     const QString where = QStringLiteral("%1 window %2-%3")
                               .arg(shown.cumulative ? QStringLiteral("cumulative") : QStringLiteral("period"), dmy(shown.od),
@@ -252,6 +252,23 @@ std::optional<Failure> statementOutput(const Model::Shown &shown, bool limited, 
                 return Failure{QStringLiteral("output"), where + QStringLiteral(", kind ") + cells.value(0).trimmed(),
                                QStringLiteral("SKUPAJ the sum of the line: %1").arg(sum / 100.0, 0, 'f', 2),
                                QStringLiteral("SKUPAJ %1").arg(cells.value(int(header.size()) - 1).trimmed())};
+        }
+    }
+    if (shown.printAsked && statementGrid) {
+        // The printed sheet starts at the list's first centre: every figure of a kind's line in
+        // that column is on the page.
+        ++checks;
+        if (shown.printed.isEmpty() && !told)
+            return Failure{QStringLiteral("output"), where + QStringLiteral(", Tiskaj"), QStringLiteral("a printed sheet, or the words why not"),
+                           QStringLiteral("nothing printed")};
+        for (int r = 1; r < shown.grid.size() && !shown.printed.isEmpty(); ++r) {
+            const QStringList cells = shown.grid[r].split(QLatin1Char('\t'));
+            if (!kinds.contains(cells.value(0).trimmed()) || !gridCents(cells.value(2)))
+                continue;
+            if (!shown.printed.contains(cells.value(2).trimmed()))
+                return Failure{QStringLiteral("output"), where + QStringLiteral(", the printed sheet, kind ") + cells.value(0).trimmed(),
+                               QStringLiteral("the figure %1 of %2 on the page").arg(cells.value(2).trimmed(), header.value(2).trimmed()),
+                               QStringLiteral("not on the page: ") + shown.printed.left(300).simplified()};
         }
     }
     if (!shown.exportAsked)
@@ -642,7 +659,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     // output: the statement shown and what it was transferred into.
     if (model.shown) {
         const QStringList kinds = Sql(st.in.file("GK.MDB")).rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP"));
-        if (auto f = statementOutput(*model.shown, !model.condition.isEmpty(), kinds, checks))
+        if (auto f = statementOutput(*model.shown, !model.condition.isEmpty(), !model.messages.isEmpty(), kinds, checks))
             return f;
     }
 

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +51,12 @@ walk::Step post(const char *date, const char *amount, walk::CellLeave cell)
     s.text = QLatin1String(amount);
     s.cell = cell;
     s.leave = walk::Leave::Zapri;
+    return s;
+}
+
+walk::Step printed(walk::Step s)
+{
+    s.printed = true;
     return s;
 }
 
@@ -122,6 +131,37 @@ void totalNotTheSumOfItsLine(QStringList &grid)
         QStringList cells = grid[r].split(QLatin1Char('\t'));
         if (cells.size() > 3 && !cells[0].trimmed().isEmpty()) {
             cells.last() = QStringLiteral("1,00");
+            grid[r] = cells.join(QLatin1Char('\t'));
+            return;
+        }
+    }
+}
+
+// A figure as the statement grid writes it ("1.234,56").
+QString amountText(long long cents)
+{
+    QString whole = QString::number(std::llabs(cents) / 100);
+    for (int at = int(whole.size()) - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char('.'));
+    return (cents < 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',') +
+           QStringLiteral("%1").arg(std::llabs(cents) % 100, 2, 10, QLatin1Char('0'));
+}
+
+long long centsOf(QString t)
+{
+    t.remove(QLatin1Char(' ')).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return std::llround(t.toDouble() * 100);
+}
+
+// A window whose first centre's figure of a kind is a cent more than the sheet it prints (the
+// next centre's a cent less, so that the line still adds up).
+void aFigureThePageDoesNotHold(QStringList &grid)
+{
+    for (int r = 1; r < grid.size(); ++r) {
+        QStringList cells = grid[r].split(QLatin1Char('\t'));
+        if (cells.size() > 4 && !cells[0].trimmed().isEmpty() && !cells[2].trimmed().isEmpty()) {
+            cells[2] = amountText(centsOf(cells[2]) + 1);
+            cells[3] = amountText(centsOf(cells[3]) - 1);
             grid[r] = cells.join(QLatin1Char('\t'));
             return;
         }
@@ -295,6 +335,12 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
          nullptr,
          "output",
          totalNotTheSumOfItsLine},
+        {"a printed sheet without a figure the window shows",
+         {login("DIREKTOR"), printed(build(true, "01.03.2025", "31.03.2025"))},
+         1,
+         nullptr,
+         "output",
+         aFigureThePageDoesNotHold},
         {"a statement line missing from its spreadsheet",
          {login("DIREKTOR"), exported(build(true, "01.03.2025", "31.03.2025"))},
          1,

@@ -35,6 +35,9 @@ Outcome run(const std::vector<Step> &steps, const Plant &plant)
                       << (model.shown ? QStringLiteral(" | shown %1-%2").arg(dmy(model.shown->od), dmy(model.shown->dd)).toStdString()
                                       : std::string())
                       << " | " << model.messages.join(QStringLiteral(" / ")).toStdString()
+                      << (model.shown && model.shown->printAsked
+                              ? QStringLiteral(" | printed %1 characters").arg(model.shown->printed.size()).toStdString()
+                              : std::string())
                       << (model.shown && qEnvironmentVariableIntValue("ZEV_WALK_TRACE") > 1
                               ? "\n  " + model.shown->grid.mid(0, 4).join(QStringLiteral("\n  ")).toStdString()
                               : std::string())

@@ -13,6 +13,10 @@
 #include "core/inifile.h"
 #include "core/registry.h"
 #include "obol/obolstate.h"
+#include "obolprint/izpisobol.h"
+#include "report/frmotisk.h"
+#include "support/pdfprinter.h"
+#include "support/pdfprinters.h"
 #include "oboledit/obollist.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
@@ -35,6 +39,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -80,10 +85,14 @@ public:
         return yes ? defaultText : QString();
     }
     QString openFileName(const ui::FileDialogOptions &) override { return {}; }
-    QString saveFileName(const ui::FileDialogOptions &) override
+    QString saveFileName(const ui::FileDialogOptions &o) override
     {
-        return QDir(folder_).filePath(QStringLiteral("izvoz%1.csv").arg(++saved_));
+        const bool pdf = o.defaultSuffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ||
+                         o.filter.contains(QLatin1String("pdf"), Qt::CaseInsensitive);
+        lastSaved = QDir(folder_).filePath(QStringLiteral("izvoz%1.%2").arg(++saved_).arg(pdf ? QStringLiteral("pdf") : QStringLiteral("csv")));
+        return lastSaved;
     }
+    QString lastSaved; // the file last named for a save
 
 private:
     QString folder_;
@@ -190,6 +199,7 @@ struct Session::State {
     ~State() { QDir::setCurrent(previousCurrent); }
     testsupport::TempDir windir;
     testsupport::TempDir exports;
+    testsupport::PdfOnlyPrinters printers;
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     WalkPrompter prompter;
     ui::PrompterGuard guard{prompter};
@@ -223,6 +233,33 @@ struct Session::State {
             else
                 d->reject();
         });
+    }
+
+    // The statement window's "Tiskaj": the dialog's "Dodaj", the PDF printer chosen in the print
+    // window and "Tiskaj" there; the printed text ("" when nothing was printed).
+    QString printSheet(obol::StatementWindow &w)
+    {
+        w.Gridpod->setCol(2);
+        w.menutiskaj->trigger();
+        events();
+        auto *d = obolprint::IzpisObol::instance(w.cumulative(), nullptr);
+        if (!d || !d->isVisible())
+            return {};
+        d->Dodaj->click();
+        events();
+        auto *p = report::frmOTISK::instance();
+        if (!p->isLoaded())
+            return {};
+        const int pdf = testsupport::pdfPrinterIndex();
+        if (pdf >= 0 && p->Comboprt->currentIndex() != pdf) {
+            p->Comboprt->setCurrentIndex(pdf);
+            p->Comboprt_Click();
+        }
+        prompter.lastSaved.clear();
+        p->Commandtisk->click();
+        events();
+        const QString file = prompter.lastSaved;
+        return file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file) ? testsupport::pdfText(file) : QString();
     }
 
     // What the walk's folders replace of a loaded firm's settings: the installed report
@@ -565,6 +602,11 @@ void Session::perform(State &st, const Step &step, Model &model)
             model.shown->grid = gridText(*w->Gridpod);
             model.shown->exactColumns = w->Option1->isChecked();
             auto *zev = dynamic_cast<obol::ZevObol *>(w);
+            if (step.printed && zev && zev->menutiskaj && zev->menutiskaj->isEnabled()) {
+                // "Tiskaj": the sheet of the first centres from the list's first, to a PDF file.
+                model.shown->printAsked = true;
+                model.shown->printed = st.printSheet(*zev);
+            }
             if (step.exported && zev && zev->mnuexcel) {
                 // "Prenos v Excel" into the walk's export folder, read back by the invariants.
                 core::setExportFolder(st.exports.path());

@@ -91,7 +91,7 @@ QString Step::encode() const
     case Act::Login: return QStringLiteral("login user=") + user;
     case Act::Build:
         return QStringLiteral("build window=%1 od=%2 dd=%3 leave=%4").arg(w, od, dd, l) +
-               (exported ? QStringLiteral(" export=xlsx") : QString());
+               (exported ? QStringLiteral(" export=xlsx") : QString()) + (printed ? QStringLiteral(" print=pdf") : QString());
     case Act::Allocate:
         return QStringLiteral("allocate window=%1 od=%2 dd=%3 kind=%4 answer=%5 leave=%6")
             .arg(w, od, dd, QLatin1String(kKindNames[kind]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
@@ -144,6 +144,7 @@ std::optional<Step> Step::decode(const QString &line)
                 s.kind = i;
         s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
         s.exported = field(line, QStringLiteral("export")) == QLatin1String("xlsx");
+        s.printed = field(line, QStringLiteral("print")) == QLatin1String("pdf");
         const QString d = field(line, QStringLiteral("during"));
         for (int i = 1; i < 5; ++i)
             if (d == QLatin1String(kDuringNames[i]))
@@ -251,6 +252,7 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.dd = typed(b, rng);
             s.exported = s.act == Act::Build && s.cumulative && pick(0, 3) == 0;
             s.during = pick(0, 3) == 0 ? During(pick(1, 4)) : During::None;
+            s.printed = s.act == Act::Build && s.cumulative && pick(0, 4) == 0;
         }
         out.push_back(s);
     }

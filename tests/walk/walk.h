@@ -54,6 +54,7 @@ struct Step {
     QString text;               // Edit: what is typed (after the group head's code, for a code)
     CellLeave cell = CellLeave::Enter; // Edit
     bool exported = false;      // Build: the statement shown is transferred to a spreadsheet
+    bool printed = false;       // Build: the statement shown is printed ("Tiskaj") to a PDF file
     During during = During::None; // Build, Allocate
     int kindRow = 0;            // Post: the kind (a leaf of the kinds' list, by order, wrapping);
                                 // its centre is `row` of the centres' leaves, its date `od`, its

@@ -121,6 +121,9 @@ struct Model {
         // step asked for one.
         QString exported;
         bool exportAsked = false;
+        // The text of the sheet the step printed to PDF ("" none), and whether it asked.
+        QString printed;
+        bool printAsked = false;
     };
     std::optional<Shown> shown;          // what a statement window showed after the step
     QString user;                        // who is logged in ("" before the first login)
