@@ -39,7 +39,7 @@ QString walkSeed(std::uint32_t seed, int steps, const QString &folder, walk::Out
 TEST(WalkSeeds, EveryInvariantHoldsAfterEveryStepOfTheFixedSeeds)
 {
     testsupport::TempDir cases;
-    for (const std::uint32_t seed : {2u, 6u, 25u}) {
+    for (const std::uint32_t seed : {47u, 52u, 55u, 69u}) {
         walk::Outcome out;
         const QString file = walkSeed(seed, 10, cases.path(), out);
         EXPECT_TRUE(file.isEmpty()) << "seed " << seed << ": " << (out.failure ? out.failure->text().toStdString() : std::string())
