@@ -14,9 +14,10 @@ namespace walk {
 const std::vector<CodeList> &codeLists()
 {
     static const std::vector<CodeList> lists = {
-        {"sifNAL", "TOLSIF.MDB", "NALOGI", "nalog", "opis"},
+        // Accounts are codes of another list: an account's number equal to a code is no reference.
+        {"sifNAL", "TOLSIF.MDB", "NALOGI", "nalog", "opis", "^[^|]*\\|[^|]*\\|konto$"},
         {"sifVSP", "GK.MDB", "OBOLVSP", "vsp", "Opis",
-         "^(ZEV\\d\\.MDB\\|.*|[^|]*\\|OBOLVSP\\d?\\|.*|TOLSIF\\.MDB\\|KONTI\\|OBOL\\d)$"},
+         "^(ZEV\\d\\.MDB\\|.*|[^|]*\\|OBOLVSP\\d?\\|.*|TOLSIF\\.MDB\\|KONTI\\|OBOL\\d|[^|]*\\|[^|]*\\|konto)$"},
     };
     return lists;
 }
