@@ -46,8 +46,8 @@ struct Step {
     QString od, dd;             // Build, Allocate: the texts typed into the date boxes
     int kind = 0;               // Allocate: 0 default, 1 key table, 2 factors, 3 KOMUNALA year to date
     bool yes = true;            // every question of the step answered Da (else Ne)
-    QString window;             // Open: the registered window's name
-    Leave leave = Leave::Close; // Open, Build, Allocate
+    QString window;             // Open: the registered window's name; Edit, Delete: the code list's
+    Leave leave = Leave::Close; // how the step's window is left
     bool komunala = false;      // Entry
     int row = 0;                // Edit, Delete: the row of the list (by its code's order, wrapping)
     int column = 0;             // Edit: 0 the code (renamed within its group), 1 the description
