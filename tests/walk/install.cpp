@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace walk {
@@ -96,6 +97,8 @@ QStringList Sql::rows(const QString &sql) const
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
         error_ = QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(": ") + sql;
+        // A check whose own query fails would pass on no rows: the walk says so instead.
+        ADD_FAILURE() << "the walk's query failed: " << error_.toStdString();
         return out;
     }
     while (sqlite3_step(st) == SQLITE_ROW) {

@@ -51,8 +51,8 @@ public:
     Sql(const Sql &) = delete;
     Sql &operator=(const Sql &) = delete;
     void attach(const QString &path, const char *alias);
-    // Every row, columns joined by "|" (Null as "NULL"); a refused query gives no rows and
-    // sets error().
+    // Every row, columns joined by "|" (Null as "NULL"); a refused query gives no rows, sets
+    // error() and fails the running test.
     QStringList rows(const QString &sql) const;
     bool exec(const QString &sql);
     QString error() const { return error_; }
