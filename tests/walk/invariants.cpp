@@ -19,6 +19,7 @@
 #include "support/xlsxcontent.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -90,13 +91,59 @@ bool isStatementStore(const QString &table)
 
 // The ledger's statement of the days with plain SQL: postings of accounts classed into a kind,
 // the direct postings and allocations of `obol`, the material issues.
-Figures ledgerOf(const QString &folder, const QDate &from, const QDate &to, const QString &centre = {})
+// A key of the base firm entry in the installation's settings file ("" when it has none).
+QString firmSetting(const QString &folder, const char *key)
+{
+    QFile f(QDir(folder).filePath(QStringLiteral("ZEV.ini")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString section;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            section = line;
+        else if (section.compare(QLatin1String("[FIRMA1]"), Qt::CaseInsensitive) == 0 &&
+                 line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return line.section(QLatin1Char('='), 1).trimmed();
+    }
+    return {};
+}
+
+// The small inventory's issues for consumption of the days (when the firm has one): a returned
+// article (a negative quantity) is the revenue of its centre at the wholesale price, an issued one
+// its expense at the retail price; on the overhead centre that takes the small inventory the two
+// prices change places.
+QString smallInventoryPart(const QString &folder, const QString &a, const QString &b)
+{
+    const QString strm = firmSetting(folder, "REZSTRM"), vpp = firmSetting(folder, "REZVPP"), vpo = firmSetting(folder, "REZVPO");
+    if (firmSetting(folder, "POTREZ").isEmpty() || !QFile::exists(QDir(folder).filePath(QStringLiteral("REZ.MDB"))))
+        return {};
+    QString from = a;
+    if (const auto cut = readTyped(firmSetting(folder, "REZOD")))
+        from = std::max(from, cut->toString(Qt::ISODate));
+    const QString rows = QStringLiteral(
+        " FROM r.promet p JOIN r.katalog k ON k.Ident = p.ident JOIN r.gladok g ON g.SIFRADOK = p.SIFRADOK AND g.stevdok = p.stevdok"
+        " WHERE p.status <> 'S' AND k.Klas = 'OBOL' AND g.PORABA = 'RE' AND p.SIFRADOK = 'DOB'"
+        " AND substr(p.DATUMDOK, 1, 10) BETWEEN '%1' AND '%2'").arg(from, b);
+    return QStringLiteral(" UNION ALL SELECT '%1', trim(p.nalog), CASE WHEN trim(p.nalog) = '%3' THEN -p.KOLICINA * k.MPCENA"
+                          " ELSE -p.KOLICINA * k.VPCENA END%4 AND p.KOLICINA < 0"
+                          " UNION ALL SELECT '%2', trim(p.nalog), CASE WHEN trim(p.nalog) = '%3' THEN p.KOLICINA * k.VPCENA"
+                          " ELSE p.KOLICINA * k.MPCENA END%4 AND p.KOLICINA > 0")
+        .arg(vpp, vpo, strm, rows);
+}
+
+// The statement of the days reckoned from the sources; the small inventory enters only the
+// cumulative statement's months (the period statement leaves it out).
+Figures ledgerOf(const QString &folder, const QDate &from, const QDate &to, bool cumulative, const QString &centre = {})
 {
     Sql db(QDir(folder).filePath(QStringLiteral("GK.MDB")));
     db.attach(QDir(folder).filePath(QStringLiteral("TOLSIF.MDB")), "t");
     db.attach(QDir(folder).filePath(QStringLiteral("ZEV.MDB")), "z");
     db.attach(QDir(folder).filePath(QStringLiteral("GAX.MDB")), "g");
     const QString a = from.toString(Qt::ISODate), b = to.toString(Qt::ISODate);
+    const QString smallInventory = cumulative ? smallInventoryPart(folder, a, b) : QString();
+    if (!smallInventory.isEmpty())
+        db.attach(QDir(folder).filePath(QStringLiteral("REZ.MDB")), "r");
     const QString sql = QStringLiteral(
         "SELECT kind, centre, total(amount) FROM ("
         "SELECT k.OBOL AS kind, p.strm AS centre, CASE WHEN v.PO = 'P' THEN p.sitkredit ELSE p.sitdebet END AS amount"
@@ -108,10 +155,11 @@ Figures ledgerOf(const QString &folder, const QDate &from, const QDate &to, cons
         " WHERE VS IS NOT NULL AND substr(Datum, 1, 10) BETWEEN '%1' AND '%2'"
         " UNION ALL SELECT trim(s.OBOLVSP), trim(p.nalog), p.KOLICINA * p.POPCENA FROM g.promet p"
         " JOIN g.sifsklad s ON s.Skl = p.SKL WHERE p.SIFRADOK = 'IZD' AND p.status <> 'S' AND trim(p.nalog) <> ''"
-        " AND trim(s.OBOLVSP) <> '' AND p.DATUMDOK BETWEEN '%1' AND '%2') %3 GROUP BY kind, centre")
+        " AND trim(s.OBOLVSP) <> '' AND p.DATUMDOK BETWEEN '%1' AND '%2'%4) %3 GROUP BY kind, centre")
                             .arg(a, b,
                                  centre.isEmpty() ? QString()
-                                                  : QStringLiteral("WHERE centre = '%1'").arg(QString(centre).replace("'", "''")));
+                                                  : QStringLiteral("WHERE centre = '%1'").arg(QString(centre).replace("'", "''")),
+                                 smallInventory);
     Figures out;
     for (const QString &r : db.rows(sql))
         out[r.section('|', 0, 0).trimmed() + QLatin1Char('|') + r.section('|', 1, 1).trimmed()] += cents(r.section('|', 2, 2));
@@ -162,7 +210,7 @@ std::optional<QString> projectionDifference(const QString &folder, const QString
                                 .rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE ") + condition);
     testsupport::deleteOtherCentres(copy.path(), own);
     Figures director;
-    for (const auto &[key, v] : ledgerOf(copy.path(), shown.od, shown.dd))
+    for (const auto &[key, v] : ledgerOf(copy.path(), shown.od, shown.dd, shown.cumulative))
         if (own.contains(key.section(QLatin1Char('|'), 1)))
             director[key] = v;
     const QStringList kinds = Sql(QDir(folder).filePath(QStringLiteral("GK.MDB"))).rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP"));
@@ -349,9 +397,9 @@ struct Invariants::State {
 
     explicit State(const Installation &i) : in(i) {}
 
-    Figures ledger(const QDate &from, const QDate &to, const QString &centre = {}) const
+    Figures ledger(const QDate &from, const QDate &to, bool cumulative, const QString &centre = {}) const
     {
-        return ledgerOf(in.folder(), from, to, centre);
+        return ledgerOf(in.folder(), from, to, cumulative, centre);
     }
 
     Figures stored(const QString &source) const
@@ -557,7 +605,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         model.monthDays[m] = {a, b};
         ++checks;
         QString e, x;
-        if (!difference(st.ledger(a, b), st.stored(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'").arg(m)), &e, &x).isEmpty())
+        if (!difference(st.ledger(a, b, true), st.stored(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'").arg(m)), &e, &x).isEmpty())
             return fail("money.stored", QStringLiteral("OBOL_KUMULATIVNI %1, days %2-%3").arg(m, dmy(a), dmy(b)), e, x);
     }
     for (auto it = model.monthDays.begin(); it != model.monthDays.end();)
@@ -631,7 +679,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         }
         figuresShown = unbuilt.isEmpty();
         QString e, x;
-        if (unbuilt.isEmpty() && !difference(st.ledger(sh.od, sh.dd), st.stored(source), &e, &x).isEmpty())
+        if (unbuilt.isEmpty() && !difference(st.ledger(sh.od, sh.dd, sh.cumulative), st.stored(source), &e, &x).isEmpty())
             return fail("money.read", (sh.cumulative ? QStringLiteral("cumulative") : QStringLiteral("period")) +
                                           QStringLiteral(" window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
                         e, x);
@@ -699,14 +747,18 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         for (const auto &a : all) {
             for (const QString &c : a.closed) {
                 ++checks;
-                long long net = 0;
+                // Closed over the statement it ran on: the cumulative one (with the small
+                // inventory) or the period one (without).
+                long long net = 0, netPeriod = 0;
                 Sql k(st.in.file("GK.MDB"));
                 std::map<QString, QString> po;
                 for (const QString &r : k.rows(QStringLiteral("SELECT trim(vsp), PO FROM OBOLVSP")))
                     po[r.section('|', 0, 0)] = r.section('|', 1, 1);
-                for (const auto &[key, v] : st.ledger(a.od, a.dd, c))
+                for (const auto &[key, v] : st.ledger(a.od, a.dd, true, c))
                     net += po[key.section('|', 0, 0)] == QLatin1String("P") ? -v : v;
-                if (net != 0)
+                for (const auto &[key, v] : st.ledger(a.od, a.dd, false, c))
+                    netPeriod += po[key.section('|', 0, 0)] == QLatin1String("P") ? -v : v;
+                if (net != 0 && netPeriod != 0)
                     return fail("money.closed",
                                 QStringLiteral("centre %1, allocation %2 %3-%4").arg(c, a.origin, dmy(a.od), dmy(a.dd)),
                                 QStringLiteral("costs - revenues 0.00"), QString::number(net / 100.0, 'f', 2));

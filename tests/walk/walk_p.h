@@ -24,6 +24,10 @@ const std::vector<WalkUser> &walkUsers();
 inline constexpr int kWalkYear = 2025;
 QDate walkToday();
 
+// Which installation the walk copies for a sequence: "" the demo firm, "small-inventory" the demo
+// firm with a small inventory (ZEV_WALK_INSTALLATION sets it for a run).
+void setInstallationKind(const QString &kind);
+
 // A copy of the walk's demo installation (written once per program by the demo writer, small)
 // in a folder of its own, with the walk's users added; the session loads it as the start-up
 // loads the firm of its settings file.
