@@ -14,10 +14,11 @@ namespace walk {
 const std::vector<CodeList> &codeLists()
 {
     static const std::vector<CodeList> lists = {
-        // Accounts are codes of another list: an account's number equal to a code is no reference.
-        {"sifNAL", "TOLSIF.MDB", "NALOGI", "nalog", "opis", "^[^|]*\\|[^|]*\\|konto$"},
+        // Accounts and partners are codes of other lists: an account's or a partner's number
+        // equal to a code is no reference.
+        {"sifNAL", "TOLSIF.MDB", "NALOGI", "nalog", "opis", "^[^|]*\\|[^|]*\\|(konto|idepa)$"},
         {"sifVSP", "GK.MDB", "OBOLVSP", "vsp", "Opis",
-         "^(ZEV\\d\\.MDB\\|.*|[^|]*\\|OBOLVSP\\d?\\|.*|TOLSIF\\.MDB\\|KONTI\\|OBOL\\d|[^|]*\\|[^|]*\\|konto)$"},
+         "^(ZEV\\d\\.MDB\\|.*|[^|]*\\|OBOLVSP\\d?\\|.*|TOLSIF\\.MDB\\|KONTI\\|OBOL\\d|[^|]*\\|[^|]*\\|(konto|idepa))$"},
     };
     return lists;
 }
@@ -82,6 +83,10 @@ std::map<QString, QString> cellsHolding(const QString &folder, const CodeList &l
     const QString literal = QLatin1Char('\'') + QString(code).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     const QRegularExpression other(QString::fromLatin1(list.otherLists ? list.otherLists : "^$"),
                                    QRegularExpression::CaseInsensitiveOption);
+    QStringList quotedCodes;
+    for (const QString &c : codesOf(folder, list))
+        quotedCodes << QLatin1Char('\'') + QString(c).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    const QString allCodes = quotedCodes.join(QLatin1Char(','));
     std::map<QString, QString> out;
     for (const QString &path : testsupport::sqliteFilesBelow(folder)) {
         const QString file = QDir(folder).relativeFilePath(path);
@@ -93,8 +98,21 @@ std::map<QString, QString> cellsHolding(const QString &folder, const CodeList &l
                     continue;
                 if (other.match(file + QLatin1Char('|') + table + QLatin1Char('|') + column).hasMatch())
                     continue;
-                for (const QString &row : db.rows(QStringLiteral("SELECT rowid FROM \"%1\" WHERE typeof(\"%2\")='text' AND trim(\"%2\") = %3")
-                                                      .arg(table, column, literal)))
+                const QStringList rows = db.rows(QStringLiteral("SELECT rowid FROM \"%1\" WHERE typeof(\"%2\")='text' AND trim(\"%2\") = %3")
+                                                     .arg(table, column, literal));
+                if (rows.isEmpty())
+                    continue;
+                // A column of codes of this list holds mostly such codes; one that names another
+                // list's codes (a partner's number) holds an equal value now and then.
+                const QStringList share = db.rows(QStringLiteral("SELECT count(DISTINCT trim(\"%2\")), count(DISTINCT CASE WHEN "
+                                                                 "trim(\"%2\") IN (%3) THEN trim(\"%2\") END) FROM \"%1\" "
+                                                                 "WHERE trim(coalesce(\"%2\", '')) <> ''")
+                                                      .arg(table, column, allCodes))
+                                              .value(0)
+                                              .split(QLatin1Char('|'));
+                if (share.value(1).toInt() * 2 < share.value(0).toInt())
+                    continue;
+                for (const QString &row : rows)
                     out[file + QLatin1Char('|') + table + QLatin1Char('|') + column + QLatin1Char('|') + row] = code;
             }
     }

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace walk {
 
@@ -229,16 +230,25 @@ std::optional<QString> projectionDifference(const QString &folder, const QString
             if (c < total && !columns.insert(code).second)
                 continue; // a code's figures stand in its first column
             long long e = 0;
+            int summed = 0;
             for (const auto &[key, v] : director) {
                 const QString centre = key.section(QLatin1Char('|'), 1);
                 if (key.section(QLatin1Char('|'), 0, 0) == kind &&
-                    (c == total || (shown.exactColumns ? centre == code : centre.startsWith(code))))
+                    (c == total || (shown.exactColumns ? centre == code : centre.startsWith(code)))) {
                     e += v;
+                    ++summed;
+                }
             }
             const QString where = kind + QLatin1Char('|') + (c == total ? QStringLiteral("SKUPAJ") : code);
+            const long long a = gridCents(cells.value(c)).value_or(0);
+            // A cell adding several centres is reckoned here from their figures in cents, by
+            // the window from their exact amounts: it may differ by a cent a centre, no more
+            // (the director's own window below is compared exactly).
+            if (std::llabs(a - e) < qMax(1, summed))
+                continue;
             if (e)
                 want[where] = e;
-            if (const long long a = gridCents(cells.value(c)).value_or(0))
+            if (a)
                 have[where] = a;
         }
     }
