@@ -137,12 +137,10 @@ std::optional<Step> Step::decode(const QString &line)
         s.cumulative = field(line, QStringLiteral("window")) == QLatin1String("cumulative");
         s.od = field(line, QStringLiteral("od"));
         s.dd = field(line, QStringLiteral("dd"));
-        s.leave = leaveOf(field(line, QStringLiteral("leave")));
         const QString k = field(line, QStringLiteral("kind"));
         for (int i = 0; i < 4; ++i)
             if (k == QLatin1String(kKindNames[i]))
                 s.kind = i;
-        s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
         s.exported = field(line, QStringLiteral("export")) == QLatin1String("xlsx");
         s.printed = field(line, QStringLiteral("print")) == QLatin1String("pdf");
         const QString d = field(line, QStringLiteral("during"));
@@ -152,7 +150,6 @@ std::optional<Step> Step::decode(const QString &line)
     } else if (verb == QLatin1String("open")) {
         s.act = Act::Open;
         s.window = field(line, QStringLiteral("name"));
-        s.leave = leaveOf(field(line, QStringLiteral("leave")));
     } else if (verb == QLatin1String("entry")) {
         s.act = Act::Entry;
         s.komunala = field(line, QStringLiteral("name")) == QLatin1String("KOMUNALA");
@@ -162,29 +159,24 @@ std::optional<Step> Step::decode(const QString &line)
         s.row = field(line, QStringLiteral("centre")).toInt();
         s.kindRow = field(line, QStringLiteral("kind")).toInt();
         s.text = field(line, QStringLiteral("amount"));
-        const QString c = field(line, QStringLiteral("cell"));
-        for (int i = 0; i < 4; ++i)
-            if (c == QLatin1String(kCellNames[i]))
-                s.cell = CellLeave(i);
-        s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
-        s.leave = leaveOf(field(line, QStringLiteral("leave")));
     } else if (verb == QLatin1String("edit") || verb == QLatin1String("delete")) {
         s.act = verb == QLatin1String("edit") ? Act::Edit : Act::Delete;
         s.window = field(line, QStringLiteral("list"));
         s.row = field(line, QStringLiteral("row")).toInt();
         s.column = field(line, QStringLiteral("col")) == QLatin1String("text") ? 1 : 0;
-        const QString c = field(line, QStringLiteral("cell"));
-        for (int i = 0; i < 4; ++i)
-            if (c == QLatin1String(kCellNames[i]))
-                s.cell = CellLeave(i);
-        s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
-        s.leave = leaveOf(field(line, QStringLiteral("leave")));
         const int at = line.indexOf(QStringLiteral(" text="));
         if (at >= 0)
             s.text = line.mid(at + 6);
     } else {
         return std::nullopt;
     }
+    // What every kind of step may have: how its window and cell are left, how it answers.
+    s.leave = leaveOf(field(line, QStringLiteral("leave")));
+    s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
+    const QString c = field(line, QStringLiteral("cell"));
+    for (int i = 0; i < 4; ++i)
+        if (c == QLatin1String(kCellNames[i]))
+            s.cell = CellLeave(i);
     return s;
 }
 
