@@ -245,21 +245,33 @@ struct Session::State {
         auto *d = obolprint::IzpisObol::instance(w.cumulative(), nullptr);
         if (!d || !d->isVisible())
             return {};
+        // Each sheet the dialog hands to the print window is printed there as it comes (the
+        // dialog waits for the window before it hands over the next one).
+        QString text;
+        auto printWaiting = [&] {
+            auto *p = report::frmOTISK::instance();
+            if (!p->isLoaded() || !p->Commandtisk->isEnabled())
+                return;
+            const int pdf = testsupport::pdfPrinterIndex();
+            if (pdf >= 0 && p->Comboprt->currentIndex() != pdf) {
+                p->Comboprt->setCurrentIndex(pdf);
+                p->Comboprt_Click();
+            }
+            prompter.lastSaved.clear();
+            p->Commandtisk->click();
+            const QString file = prompter.lastSaved;
+            if (file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file))
+                text += testsupport::pdfText(file);
+        };
+        QTimer sheets;
+        sheets.setInterval(10);
+        QObject::connect(&sheets, &QTimer::timeout, printWaiting);
+        sheets.start();
         d->Dodaj->click();
+        sheets.stop();
         events();
-        auto *p = report::frmOTISK::instance();
-        if (!p->isLoaded())
-            return {};
-        const int pdf = testsupport::pdfPrinterIndex();
-        if (pdf >= 0 && p->Comboprt->currentIndex() != pdf) {
-            p->Comboprt->setCurrentIndex(pdf);
-            p->Comboprt_Click();
-        }
-        prompter.lastSaved.clear();
-        p->Commandtisk->click();
-        events();
-        const QString file = prompter.lastSaved;
-        return file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file) ? testsupport::pdfText(file) : QString();
+        printWaiting(); // the last (or only) sheet, handed over as the dialog closed
+        return text;
     }
 
     // What the walk's folders replace of a loaded firm's settings: the installed report
