@@ -2,14 +2,19 @@
 // for every sequence; the walk's users added to its code lists; plain SQL on its files.
 #include "walk_p.h"
 
+#include "lib/freshdb.h"
 #include "support/demofirm.h"
 #include "support/projection.h"
 #include "support/qstringprint.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QRegularExpression>
 
+#include <utility>
+
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace walk {
@@ -34,12 +39,14 @@ QDate walkToday() { return QDate(kWalkYear, 12, 20); }
 
 namespace {
 
-// The demo firm of the walk: small, so that a step takes a fraction of a second.
+// The demo firm of the walk: small, so that a step takes a fraction of a second; the long run
+// may ask for a year of as many postings as a large firm has (ZEV_WALK_POSTINGS, e.g. 200000).
 const QString &baseInstallation()
 {
     static QTemporaryDir dir;
     static const QString folder = [] {
-        testsupport::writeDemoFirm(dir.path(), 1500, kWalkYear);
+        const int postings = qEnvironmentVariableIntValue("ZEV_WALK_POSTINGS");
+        testsupport::writeDemoFirm(dir.path(), postings > 0 ? postings : 1500, kWalkYear);
         Sql tol(QDir(dir.path()).filePath(QStringLiteral("TOLSIF.MDB")), true);
         for (const WalkUser &u : walkUsers()) {
             if (!tol.rows(QStringLiteral("SELECT 1 FROM UPORABNIKI WHERE uporabnik='%1' AND TIP='ZE'")
@@ -58,13 +65,89 @@ const QString &baseInstallation()
     return folder;
 }
 
+// The demo firm with a small inventory: its own stock database REZ.MDB (the demo writer's stock
+// schema) with articles of the class OBOL and a year of issues of the document kind "DOB" for
+// consumption ("RE"), some returned (a negative quantity), some on the overhead centre that
+// takes the small inventory; the settings name the database, that centre and the kinds of its
+// revenue and expense in every firm entry.
+const QString &smallInventoryInstallation()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        testsupport::copyFolder(baseInstallation(), dir.path());
+        const QDir d(dir.path());
+        demo::createDatabase(d.filePath(QStringLiteral("REZ.MDB")), demo::Schema::Stock, QDateTime(QDate(2025, 1, 2), QTime(8, 0)));
+        const QStringList centres = Sql(d.filePath(QStringLiteral("TOLSIF.MDB")))
+                                        .rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE length(trim(nalog)) = 5 ORDER BY 1"));
+        const QString overhead = Sql(d.filePath(QStringLiteral("TOLSIF.MDB")))
+                                     .rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE nalog LIKE '9____' ORDER BY 1"))
+                                     .value(0);
+        Sql gk(d.filePath(QStringLiteral("GK.MDB")));
+        const QString revenue = gk.rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP WHERE PO='P' AND length(trim(vsp)) = 3 ORDER BY vsp DESC")).value(0);
+        const QString expense = gk.rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP WHERE PO='O' AND length(trim(vsp)) = 3 ORDER BY vsp DESC")).value(0);
+        QStringList sql{QStringLiteral("INSERT INTO katalog (Ident, Klas, Naziv, VPCENA, MPCENA) VALUES "
+                                       "('DI1','OBOL','Orodje',10.5,12.25), ('DI2','OBOL','Zaščitna oprema',4,6.1), "
+                                       "('MAT','MAT','Material',1,1)")};
+        for (int m = 1; m <= 12; ++m) {
+            sql << QStringLiteral("INSERT INTO gladok (SIFRADOK, stevdok, DATUMDOK, PORABA) VALUES ('DOB',%1,'%2','RE'), ('DOB',%3,'%2','XX')")
+                       .arg(m)
+                       .arg(QDate(kWalkYear, m, 1).toString(Qt::ISODate))
+                       .arg(100 + m);
+            for (int i = 0; i < 6; ++i) {
+                const QString centre = i == 5 ? overhead : centres.value((m * 7 + i * 3) % qMax(1, int(centres.size())));
+                const int quantity = i == 4 ? -1 - m % 3 : 1 + (m + i) % 4;
+                const QDate day(kWalkYear, m, 1 + (i * 5 + m) % 28);
+                sql << QStringLiteral("INSERT INTO promet (SIFRADOK, stevdok, DATUMDOK, ident, KOLICINA, nalog, status) VALUES "
+                                      "('DOB',%1,'%2','%3',%4,'%5',''), ('DOB',%6,'%2','DI1',1,'%5','')")
+                           .arg(m)
+                           .arg(day.toString(Qt::ISODate), i % 2 ? QStringLiteral("DI2") : QStringLiteral("DI1"))
+                           .arg(quantity)
+                           .arg(centre)
+                           .arg(100 + m);
+            }
+            sql << QStringLiteral("INSERT INTO promet (SIFRADOK, stevdok, DATUMDOK, ident, KOLICINA, nalog, status) VALUES "
+                                  "('DOB',%1,'%2','MAT',3,'%3',''), ('DOB',%1,'%2','DI2',2,'%3','S')")
+                       .arg(m)
+                       .arg(QDate(kWalkYear, m, 15).toString(Qt::ISODate), centres.value(m % qMax(1, int(centres.size()))));
+        }
+        Sql rez(d.filePath(QStringLiteral("REZ.MDB")), true);
+        for (const QString &statement : sql)
+            rez.exec(statement);
+        // The settings file: the small inventory's keys of every firm entry.
+        QFile ini(d.filePath(QStringLiteral("ZEV.ini")));
+        ini.open(QIODevice::ReadOnly);
+        QByteArray text = ini.readAll();
+        ini.close();
+        const QByteArray shape = QByteArray("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\\REZ.MDB");
+        text.replace("POTREZ=\r\n", "POTREZ=" + shape + "\r\n").replace("POTREZ=\n", "POTREZ=" + shape + "\n");
+        for (const auto &[key, value] : {std::pair{QByteArray("REZSTRM="), overhead}, std::pair{QByteArray("REZVPP="), revenue},
+                                         std::pair{QByteArray("REZVPO="), expense}})
+            text.replace(key + "\r\n", key + value.toLatin1() + "\r\n").replace(key + "\n", key + value.toLatin1() + "\n");
+        ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ini.write(text);
+        return dir.path();
+    }();
+    return folder;
+}
+
+QString &installationKind()
+{
+    static QString kind = qEnvironmentVariable("ZEV_WALK_INSTALLATION");
+    return kind;
+}
+
 } // namespace
+
+void setInstallationKind(const QString &kind) { installationKind() = kind; }
 
 Installation::Installation()
 {
     folder_ = dir_.path();
-    testsupport::copyFolder(baseInstallation(), folder_);
+    testsupport::copyFolder(installationKind() == QLatin1String("small-inventory") ? smallInventoryInstallation() : baseInstallation(),
+                            folder_);
 }
+
+Installation::Installation(const QString &folder) : folder_(folder) {}
 
 Installation::~Installation() = default;
 
@@ -92,6 +175,8 @@ QStringList Sql::rows(const QString &sql) const
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
         error_ = QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(": ") + sql;
+        // A check whose own query fails would pass on no rows: the walk says so instead.
+        ADD_FAILURE() << "the walk's query failed: " << error_.toStdString();
         return out;
     }
     while (sqlite3_step(st) == SQLITE_ROW) {

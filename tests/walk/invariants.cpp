@@ -5,15 +5,26 @@
 //   money.closed   every centre an allocation closes has costs - revenues 0,00 over its days
 //   access         a limited user's step leaves every row outside the user's centres and every
 //                  company-wide row as it was
+//   words          what the program says carries no raw error's number
+//   output         a statement's totals are the sums of its lines; a transfer to a spreadsheet
+//                  holds every line of the grid with its figures
+//   access.shown   what a limited user is shown equals the director's statement of the same days
+//                  on the firm copied to the user's centres
 //   references     every code a column refers to exists in its list
 //   typing         a stored date has a year that was typed in full; a statement is stored only
 //                  for days that were typed (or that the boxes already held)
 #include "walk_p.h"
 
+#include "support/projection.h"
+#include "support/xlsxcontent.h"
+
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace walk {
 
@@ -79,6 +90,290 @@ bool isStatementStore(const QString &table)
                 .hasMatch());
 }
 
+// The ledger's statement of the days with plain SQL: postings of accounts classed into a kind,
+// the direct postings and allocations of `obol`, the material issues.
+// A key of the base firm entry in the installation's settings file ("" when it has none).
+QString firmSetting(const QString &folder, const char *key)
+{
+    QFile f(QDir(folder).filePath(QStringLiteral("ZEV.ini")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString section;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            section = line;
+        else if (section.compare(QLatin1String("[FIRMA1]"), Qt::CaseInsensitive) == 0 &&
+                 line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return line.section(QLatin1Char('='), 1).trimmed();
+    }
+    return {};
+}
+
+// The small inventory's issues for consumption of the days (when the firm has one): a returned
+// article (a negative quantity) is the revenue of its centre at the wholesale price, an issued one
+// its expense at the retail price; on the overhead centre that takes the small inventory the two
+// prices change places.
+QString smallInventoryPart(const QString &folder, const QString &a, const QString &b)
+{
+    const QString strm = firmSetting(folder, "REZSTRM"), vpp = firmSetting(folder, "REZVPP"), vpo = firmSetting(folder, "REZVPO");
+    if (firmSetting(folder, "POTREZ").isEmpty() || !QFile::exists(QDir(folder).filePath(QStringLiteral("REZ.MDB"))))
+        return {};
+    QString from = a;
+    if (const auto cut = readTyped(firmSetting(folder, "REZOD")))
+        from = std::max(from, cut->toString(Qt::ISODate));
+    const QString rows = QStringLiteral(
+        " FROM r.promet p JOIN r.katalog k ON k.Ident = p.ident JOIN r.gladok g ON g.SIFRADOK = p.SIFRADOK AND g.stevdok = p.stevdok"
+        " WHERE p.status <> 'S' AND k.Klas = 'OBOL' AND g.PORABA = 'RE' AND p.SIFRADOK = 'DOB'"
+        " AND substr(p.DATUMDOK, 1, 10) BETWEEN '%1' AND '%2'").arg(from, b);
+    return QStringLiteral(" UNION ALL SELECT '%1', trim(p.nalog), CASE WHEN trim(p.nalog) = '%3' THEN -p.KOLICINA * k.MPCENA"
+                          " ELSE -p.KOLICINA * k.VPCENA END%4 AND p.KOLICINA < 0"
+                          " UNION ALL SELECT '%2', trim(p.nalog), CASE WHEN trim(p.nalog) = '%3' THEN p.KOLICINA * k.VPCENA"
+                          " ELSE p.KOLICINA * k.MPCENA END%4 AND p.KOLICINA > 0")
+        .arg(vpp, vpo, strm, rows);
+}
+
+// The statement of the days reckoned from the sources; the small inventory enters only the
+// cumulative statement's months (the period statement leaves it out).
+Figures ledgerOf(const QString &folder, const QDate &from, const QDate &to, bool cumulative, const QString &centre = {})
+{
+    Sql db(QDir(folder).filePath(QStringLiteral("GK.MDB")));
+    db.attach(QDir(folder).filePath(QStringLiteral("TOLSIF.MDB")), "t");
+    db.attach(QDir(folder).filePath(QStringLiteral("ZEV.MDB")), "z");
+    db.attach(QDir(folder).filePath(QStringLiteral("GAX.MDB")), "g");
+    const QString a = from.toString(Qt::ISODate), b = to.toString(Qt::ISODate);
+    const QString smallInventory = cumulative ? smallInventoryPart(folder, a, b) : QString();
+    if (!smallInventory.isEmpty())
+        db.attach(QDir(folder).filePath(QStringLiteral("REZ.MDB")), "r");
+    const QString sql = QStringLiteral(
+        "SELECT kind, centre, total(amount) FROM ("
+        "SELECT k.OBOL AS kind, p.strm AS centre, CASE WHEN v.PO = 'P' THEN p.sitkredit ELSE p.sitdebet END AS amount"
+        " FROM PROMET p JOIN t.KONTI k ON k.Konto = p.konto JOIN OBOLVSP v ON v.vsp = k.OBOL"
+        " WHERE trim(k.OBOL) <> '' AND p.dur BETWEEN '%1' AND '%2' AND substr(p.konto, 1, 1) IN ('4', '5', '7')"
+        " AND NOT (length(p.temeljnica) >= 3 AND substr(p.temeljnica, 1, 2) IN ('Z4', 'Z7'))"
+        " AND p.status <> 'S' AND trim(p.strm) <> ''"
+        " UNION ALL SELECT trim(VS), coalesce(trim(Strm), '0000-0000'), Znesek FROM z.obol"
+        " WHERE VS IS NOT NULL AND substr(Datum, 1, 10) BETWEEN '%1' AND '%2'"
+        " UNION ALL SELECT trim(s.OBOLVSP), trim(p.nalog), p.KOLICINA * p.POPCENA FROM g.promet p"
+        " JOIN g.sifsklad s ON s.Skl = p.SKL WHERE p.SIFRADOK = 'IZD' AND p.status <> 'S' AND trim(p.nalog) <> ''"
+        " AND trim(s.OBOLVSP) <> '' AND p.DATUMDOK BETWEEN '%1' AND '%2'%4) %3 GROUP BY kind, centre")
+                            .arg(a, b,
+                                 centre.isEmpty() ? QString()
+                                                  : QStringLiteral("WHERE centre = '%1'").arg(QString(centre).replace("'", "''")),
+                                 smallInventory);
+    Figures out;
+    for (const QString &r : db.rows(sql))
+        out[r.section('|', 0, 0).trimmed() + QLatin1Char('|') + r.section('|', 1, 1).trimmed()] += cents(r.section('|', 2, 2));
+    for (auto it = out.begin(); it != out.end();)
+        it = it->second == 0 ? out.erase(it) : std::next(it);
+    return out;
+}
+
+// A figure of a grid cell as the window writes it ("1.234,56", "-12,00", " 3.000,00"), in
+// cents; nothing for a cell that holds no figure.
+std::optional<long long> gridCents(QString t)
+{
+    t.remove(QLatin1Char(' ')).remove(QChar(0xA0));
+    if (t.isEmpty())
+        return std::nullopt;
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative)
+        t.remove(0, 1);
+    const int sep = std::max(t.lastIndexOf(QLatin1Char('.')), t.lastIndexOf(QLatin1Char(',')));
+    QString whole = t, fraction;
+    if (sep >= 0 && t.size() - sep - 1 == 2) {
+        whole = t.left(sep);
+        fraction = t.mid(sep + 1);
+    }
+    whole.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+    bool wholeOk = true, fractionOk = true;
+    const long long w = whole.isEmpty() ? 0 : whole.toLongLong(&wholeOk);
+    const long long f = fraction.isEmpty() ? 0 : fraction.toLongLong(&fractionOk);
+    if (!wholeOk || !fractionOk)
+        return std::nullopt;
+    return (negative ? -1 : 1) * (w * 100 + f);
+}
+
+// What a limited user was shown against the director's statement of the same days on the firm
+// copied to the user's centres (every row of another centre deleted from every file): each
+// figure of a kind's row in the column of a centre (Analitično) or of the leading places of the
+// centres' codes (the other levels) and in "SKUPAJ", and every kind the copy has figures of
+// shown. Returns where the two differ ("" when they agree); a grid of another shape is not judged.
+std::optional<QString> projectionDifference(const QString &folder, const QString &condition, const Model::Shown &shown,
+                                            QString *expected, QString *actual)
+{
+    const QStringList header = shown.grid.value(0).split(QLatin1Char('\t'));
+    if (header.size() < 3 || header.first().trimmed() != QLatin1String("Vs") || header.last().trimmed() != QLatin1String("SKUPAJ"))
+        return std::nullopt;
+    QTemporaryDir copy;
+    testsupport::copyFolder(folder, copy.path());
+    const QStringList own = Sql(QDir(folder).filePath(QStringLiteral("TOLSIF.MDB")))
+                                .rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE ") + condition);
+    testsupport::deleteOtherCentres(copy.path(), own);
+    Figures director;
+    for (const auto &[key, v] : ledgerOf(copy.path(), shown.od, shown.dd, shown.cumulative))
+        if (own.contains(key.section(QLatin1Char('|'), 1)))
+            director[key] = v;
+    const QStringList kinds = Sql(QDir(folder).filePath(QStringLiteral("GK.MDB"))).rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP"));
+
+    Figures want, have;
+    std::set<QString> kindsShown;
+    const int total = int(header.size()) - 1;
+    for (int r = 1; r < shown.grid.size(); ++r) {
+        const QStringList cells = shown.grid[r].split(QLatin1Char('\t'));
+        const QString kind = cells.value(0).trimmed();
+        if (kind.isEmpty() || !kinds.contains(kind) || !kindsShown.insert(kind).second)
+            continue;
+        std::set<QString> columns;
+        for (int c = 2; c <= total; ++c) {
+            const QString code = c == total ? QString() : header[c].trimmed();
+            if (c < total && !columns.insert(code).second)
+                continue; // a code's figures stand in its first column
+            long long e = 0;
+            int summed = 0;
+            for (const auto &[key, v] : director) {
+                const QString centre = key.section(QLatin1Char('|'), 1);
+                if (key.section(QLatin1Char('|'), 0, 0) == kind &&
+                    (c == total || (shown.exactColumns ? centre == code : centre.startsWith(code)))) {
+                    e += v;
+                    ++summed;
+                }
+            }
+            const QString where = kind + QLatin1Char('|') + (c == total ? QStringLiteral("SKUPAJ") : code);
+            const long long a = gridCents(cells.value(c)).value_or(0);
+            // A cell adding several centres is reckoned here from their figures in cents, by
+            // the window from their exact amounts: it may differ by a cent a centre, no more
+            // (the director's own window below is compared exactly).
+            if (std::llabs(a - e) < qMax(1, summed))
+                continue;
+            if (e)
+                want[where] = e;
+            if (a)
+                have[where] = a;
+        }
+    }
+    for (const auto &[key, v] : director)
+        if (!kindsShown.count(key.section(QLatin1Char('|'), 0, 0)))
+            want[key.section(QLatin1Char('|'), 0, 0) + QStringLiteral("|SKUPAJ")] += v;
+    if (!difference(want, have, expected, actual).isEmpty())
+        return QStringLiteral("differs");
+
+    // The director's own window on the copy, figure by figure of every kind's line.
+    QString why;
+    const auto directors = directorsGrid(copy.path(), shown.cumulative, shown.od, shown.dd, &why);
+    if (!directors) {
+        *expected = QStringLiteral("the director's statement on the copy");
+        *actual = QStringLiteral("none shown: ") + why;
+        return QStringLiteral("differs");
+    }
+    auto figuresOf = [&kinds](const QStringList &grid) {
+        Figures out;
+        const QStringList head = grid.value(0).split(QLatin1Char('\t'));
+        for (int r = 1; r < grid.size(); ++r) {
+            const QStringList cells = grid[r].split(QLatin1Char('\t'));
+            const QString kind = cells.value(0).trimmed();
+            if (!kinds.contains(kind))
+                continue;
+            for (int c = 2; c < head.size(); ++c)
+                if (const long long v = gridCents(cells.value(c)).value_or(0))
+                    out[kind + QLatin1Char('|') + head[c].trimmed()] += v;
+        }
+        return out;
+    };
+    if (!difference(figuresOf(*directors), figuresOf(shown.grid), expected, actual).isEmpty())
+        return QStringLiteral("differs from the director's window");
+    return QString();
+}
+
+// output: each kind's "SKUPAJ" is the sum of its figures in the columns of the statement grid;
+// a transfer to a spreadsheet holds every line of the grid with a description, in its order,
+// each text and figure as the window shows it.
+std::optional<Failure> statementOutput(const Model::Shown &shown, bool limited, bool told, const QStringList &kinds, long &checks)
+{
+    const QString where = QStringLiteral("%1 window %2-%3")
+                              .arg(shown.cumulative ? QStringLiteral("cumulative") : QStringLiteral("period"), dmy(shown.od),
+                                   dmy(shown.dd));
+    const QStringList header = shown.grid.value(0).split(QLatin1Char('\t'));
+    const bool statementGrid =
+        header.size() >= 3 && header.first().trimmed() == QLatin1String("Vs") && header.last().trimmed() == QLatin1String("SKUPAJ");
+    if (statementGrid) {
+        ++checks;
+        for (int r = 1; r < shown.grid.size(); ++r) {
+            const QStringList cells = shown.grid[r].split(QLatin1Char('\t'));
+            if (!kinds.contains(cells.value(0).trimmed()))
+                continue;
+            long long sum = 0;
+            for (int c = 2; c + 1 < header.size(); ++c)
+                sum += gridCents(cells.value(c)).value_or(0);
+            const long long total = gridCents(cells.value(int(header.size()) - 1)).value_or(0);
+            if (sum != total)
+                return Failure{QStringLiteral("output"), where + QStringLiteral(", kind ") + cells.value(0).trimmed(),
+                               QStringLiteral("SKUPAJ the sum of the line: %1").arg(sum / 100.0, 0, 'f', 2),
+                               QStringLiteral("SKUPAJ %1").arg(cells.value(int(header.size()) - 1).trimmed())};
+        }
+    }
+    if (shown.printAsked && statementGrid) {
+        // The printed sheet starts at the list's first centre: every figure of a kind's line in
+        // that column is on the page.
+        ++checks;
+        if (shown.printed.isEmpty() && !told)
+            return Failure{QStringLiteral("output"), where + QStringLiteral(", Tiskaj"), QStringLiteral("a printed sheet, or the words why not"),
+                           QStringLiteral("nothing printed")};
+        for (int r = 1; r < shown.grid.size() && !shown.printed.isEmpty(); ++r) {
+            const QStringList cells = shown.grid[r].split(QLatin1Char('\t'));
+            if (!kinds.contains(cells.value(0).trimmed()) || !gridCents(cells.value(2)))
+                continue;
+            if (!shown.printed.contains(cells.value(2).trimmed()))
+                return Failure{QStringLiteral("output"), where + QStringLiteral(", the printed sheet, kind ") + cells.value(0).trimmed(),
+                               QStringLiteral("the figure %1 of %2 on the page").arg(cells.value(2).trimmed(), header.value(2).trimmed()),
+                               QStringLiteral("not on the page: ") + shown.printed.left(300).simplified()};
+        }
+    }
+    if (!shown.exportAsked)
+        return std::nullopt;
+    ++checks;
+    if (shown.exported.isEmpty())
+        return Failure{QStringLiteral("output"), where, QStringLiteral("the statement transferred to a spreadsheet, or the words why not"),
+                       QStringLiteral("no file")};
+    const auto sheet = testsupport::readXlsx(shown.exported);
+    if (!sheet.valid)
+        return Failure{QStringLiteral("output"), shown.exported, QStringLiteral("a workbook"), QStringLiteral("no workbook to read")};
+    // The sheet is named for the days whose figures it holds.
+    const QString title = sheet.sheetNames.value(0);
+    if (!title.contains(dmy(shown.od)) || !title.contains(dmy(shown.dd)))
+        return Failure{QStringLiteral("output"), where + QStringLiteral(", the sheet's name"),
+                       QStringLiteral("the days of its figures: %1 %2").arg(dmy(shown.od), dmy(shown.dd)), title};
+    QList<QStringList> rows = testsupport::sheetRows(sheet);
+    // A limited user's sheet says whose cost centres it holds on a line of its own.
+    if (limited)
+        rows.removeIf([](const QStringList &line) { return line.value(1).startsWith(QStringLiteral("Stroškovna mesta uporabnika ")); });
+    int k = 0;
+    for (int r = 0; r < shown.grid.size(); ++r) {
+        const QStringList cells = shown.grid[r].split(QLatin1Char('\t'));
+        if (cells.value(1).trimmed().isEmpty())
+            continue;
+        const QStringList line = rows.value(k);
+        const QString at = QStringLiteral("%1, line %2 of the sheet (%3 %4)").arg(where).arg(k + 1).arg(cells.value(0), cells.value(1));
+        ++k;
+        if (line.value(0).trimmed() != cells.value(0).trimmed() || line.value(1).trimmed() != cells.value(1).trimmed())
+            return Failure{QStringLiteral("output"), at, QStringLiteral("the line ") + cells.mid(0, 2).join(' '),
+                           QStringLiteral("the line ") + line.mid(0, 2).join(' ')};
+        for (int c = 2; c < cells.size(); ++c) {
+            const auto shownFigure = gridCents(cells[c]);
+            if (r == 0 || !shownFigure)
+                continue;
+            const long long inSheet = std::llround(line.value(c).toDouble() * 100.0);
+            if (inSheet != *shownFigure)
+                return Failure{QStringLiteral("output"), at + QStringLiteral(", column ") + header.value(c).trimmed(),
+                               cells[c].trimmed(), line.value(c)};
+        }
+    }
+    if (rows.size() > k)
+        return Failure{QStringLiteral("output"), where, QStringLiteral("%1 lines in the sheet").arg(k),
+                       QStringLiteral("%1 lines, the first more: %2").arg(rows.size()).arg(rows.value(k).join(' '))};
+    return std::nullopt;
+}
+
 // Every code a column refers to and the list it must be in: declared once, checked after every
 // step (and the columns themselves checked against the files by a test).
 struct Reference {
@@ -103,39 +398,18 @@ struct Invariants::State {
     std::map<QString, QStringList> snapshot; // "file|table" -> rows outside the user's centres
     bool snapshotTaken = false;
     QString snapshotCondition, snapshotUser; // whose rows the snapshot leaves out
+    QStringList snapshotCentres;             // the user's centres before the step
+    // An Edit or Delete step: the code of its row, the description it had, and every cell that
+    // held the code before the step.
+    QString codeBefore, textBefore;
+    std::map<QString, QString> codeCells;
+    QString lastPosting; // the highest rowid of `obol` before the step
 
     explicit State(const Installation &i) : in(i) {}
 
-    // The ledger's statement of the days with plain SQL: postings of accounts classed into a kind,
-    // the direct postings and allocations of `obol`, the material issues.
-    Figures ledger(const QDate &from, const QDate &to, const QString &centre = {}) const
+    Figures ledger(const QDate &from, const QDate &to, bool cumulative, const QString &centre = {}) const
     {
-        Sql db(in.file("GK.MDB"));
-        db.attach(in.file("TOLSIF.MDB"), "t");
-        db.attach(in.file("ZEV.MDB"), "z");
-        db.attach(in.file("GAX.MDB"), "g");
-        const QString a = from.toString(Qt::ISODate), b = to.toString(Qt::ISODate);
-        const QString sql = QStringLiteral(
-            "SELECT kind, centre, total(amount) FROM ("
-            "SELECT k.OBOL AS kind, p.strm AS centre, CASE WHEN v.PO = 'P' THEN p.sitkredit ELSE p.sitdebet END AS amount"
-            " FROM PROMET p JOIN t.KONTI k ON k.Konto = p.konto JOIN OBOLVSP v ON v.vsp = k.OBOL"
-            " WHERE trim(k.OBOL) <> '' AND p.dur BETWEEN '%1' AND '%2' AND substr(p.konto, 1, 1) IN ('4', '5', '7')"
-            " AND NOT (length(p.temeljnica) >= 3 AND substr(p.temeljnica, 1, 2) IN ('Z4', 'Z7'))"
-            " AND p.status <> 'S' AND trim(p.strm) <> ''"
-            " UNION ALL SELECT trim(VS), coalesce(trim(Strm), '0000-0000'), Znesek FROM z.obol"
-            " WHERE VS IS NOT NULL AND substr(Datum, 1, 10) BETWEEN '%1' AND '%2'"
-            " UNION ALL SELECT trim(s.OBOLVSP), trim(p.nalog), p.KOLICINA * p.POPCENA FROM g.promet p"
-            " JOIN g.sifsklad s ON s.Skl = p.SKL WHERE p.SIFRADOK = 'IZD' AND p.status <> 'S' AND trim(p.nalog) <> ''"
-            " AND trim(s.OBOLVSP) <> '' AND p.DATUMDOK BETWEEN '%1' AND '%2') %3 GROUP BY kind, centre")
-                                .arg(a, b,
-                                     centre.isEmpty() ? QString()
-                                                      : QStringLiteral("WHERE centre = '%1'").arg(QString(centre).replace("'", "''")));
-        Figures out;
-        for (const QString &r : db.rows(sql))
-            out[r.section('|', 0, 0).trimmed() + QLatin1Char('|') + r.section('|', 1, 1).trimmed()] += cents(r.section('|', 2, 2));
-        for (auto it = out.begin(); it != out.end();)
-            it = it->second == 0 ? out.erase(it) : std::next(it);
-        return out;
+        return ledgerOf(in.folder(), from, to, cumulative, centre);
     }
 
     Figures stored(const QString &source) const
@@ -174,9 +448,10 @@ struct Invariants::State {
         return db.rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE ") + condition);
     }
 
-    std::map<QString, QStringList> takeSnapshot(const QString &condition) const
+    // The rows outside the centres `own` (the user's, read once before the step: a step that
+    // renames a centre or edits the description a condition reads must not move the line).
+    std::map<QString, QStringList> takeSnapshot(const QStringList &own) const
     {
-        QStringList own = centresOf(condition);
         QStringList literals;
         for (const QString &c : own)
             literals << QLatin1Char('\'') + QString(c).replace("'", "''") + QLatin1Char('\'');
@@ -216,21 +491,45 @@ QStringList invariantNames()
 {
     return {QStringLiteral("money.stored"), QStringLiteral("money.read"), QStringLiteral("money.overlap"),
             QStringLiteral("money.closed"), QStringLiteral("access"), QStringLiteral("references"),
-            QStringLiteral("typing"), QStringLiteral("long-work")};
+            QStringLiteral("typing"), QStringLiteral("long-work"), QStringLiteral("access.shown"), QStringLiteral("output"), QStringLiteral("words")};
 }
 
-void Invariants::before(const Step &, Model &model)
+namespace {
+
+// After a step that typed into a code list or deleted its row:
+//   typing      a description or code typed and confirmed (Enter, Down, or the window closed
+//               with the cell open) is stored exactly unless the program said why not; one
+//               dropped with Esc leaves the stored one; nothing else is ever stored;
+//   references  every cell that held the code before holds the code the list has now (the new
+//               one after a rename, the old one when the rename or delete did not go through),
+//               and no cell holds a code deleted from the list.
+std::optional<Failure> codeListStep(const QString &folder, const QString &textBefore, const std::map<QString, QString> &codeCells,
+                                    const CodeList &list, const Step &step, const Model &model, long &checks);
+
+} // namespace
+
+void Invariants::before(const Step &step, Model &model)
 {
     s_->monthDigest = s_->monthDigests();
     const QStringList tables = s_->periodTables();
     model.tablesBefore = std::set<QString>(tables.begin(), tables.end());
     model.allowedDays.clear();
     model.typedSlip = false;
+    s_->codeCells.clear();
+    s_->codeBefore.clear();
+    s_->lastPosting = Sql(s_->in.file("ZEV.MDB")).rows(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM obol")).value(0);
+    if (const CodeList *list = step.act == Act::Edit || step.act == Act::Delete ? codeList(step.window) : nullptr) {
+        s_->codeBefore = codeAt(s_->in.folder(), *list, step.row);
+        s_->textBefore = textOf(s_->in.folder(), *list, s_->codeBefore);
+        if (step.act == Act::Delete || step.column == 0)
+            s_->codeCells = cellsHolding(s_->in.folder(), *list, s_->codeBefore);
+    }
     s_->snapshotTaken = !model.condition.isEmpty();
     if (s_->snapshotTaken) {
         s_->snapshotCondition = model.condition;
         s_->snapshotUser = model.user;
-        s_->snapshot = s_->takeSnapshot(model.condition);
+        s_->snapshotCentres = s_->centresOf(model.condition);
+        s_->snapshot = s_->takeSnapshot(s_->snapshotCentres);
     }
 }
 
@@ -247,10 +546,20 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         return fail("long-work", step.encode(), QStringLiteral("the step over within the time a user waits"),
                     QStringLiteral("still working after %1 s, stopped by the walk").arg(model.stoppedAfterMs / 1000));
 
+    // words: what the program says names what and why in words, never a raw error's number.
+    ++checks;
+    for (const QString &m : model.messages)
+        if (m.contains(QStringLiteral("Številka napake")))
+            return fail("words", step.encode(), QStringLiteral("a refusal in words"), m.left(300));
+
     // access: the snapshot of what the limited user may not change.
     if (st.snapshotTaken) {
         ++checks;
-        const auto now = st.takeSnapshot(st.snapshotCondition);
+        QStringList own = st.snapshotCentres;
+        // The user's own centre renamed stays the user's.
+        if (step.act == Act::Edit && step.column == 0 && own.contains(model.editedCode))
+            own << model.typed;
+        const auto now = st.takeSnapshot(own);
         std::set<QString> keys;
         for (const std::map<QString, QStringList> *side : {&std::as_const(st.snapshot), &now})
             for (const auto &[key, rows] : *side)
@@ -299,11 +608,14 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         if (from.isValid() && to.isValid() && from <= last && to >= first) {
             a = std::max(from, first);
             b = std::min(to, last);
+        } else if (step.act != Act::Build && step.act != Act::Allocate && model.monthDays.count(m)) {
+            // A step that builds nothing (a code renamed in the stored months) keeps their days.
+            std::tie(a, b) = model.monthDays[m];
         }
         model.monthDays[m] = {a, b};
         ++checks;
         QString e, x;
-        if (!difference(st.ledger(a, b), st.stored(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'").arg(m)), &e, &x).isEmpty())
+        if (!difference(st.ledger(a, b, true), st.stored(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'").arg(m)), &e, &x).isEmpty())
             return fail("money.stored", QStringLiteral("OBOL_KUMULATIVNI %1, days %2-%3").arg(m, dmy(a), dmy(b)), e, x);
     }
     for (auto it = model.monthDays.begin(); it != model.monthDays.end();)
@@ -322,6 +634,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     }
 
     // money.read: what a window shows for its days is the ledger of those days.
+    bool figuresShown = false;
     if (model.shown) {
         ++checks;
         const auto &sh = *model.shown;
@@ -338,7 +651,14 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             unbuilt << QStringLiteral("Obol_") + sh.od.toString(QStringLiteral("ddMMyyyy"));
         }
         const bool told = model.messages.join(' ').contains(QStringLiteral("NI KREIRAN"));
-        if (!unbuilt.isEmpty() && told) {
+        // A grid left empty shows no figures of the days to be mistaken for them.
+        bool figures = false;
+        for (int r = 1; r < sh.grid.size() && !figures; ++r) {
+            const QStringList cells = sh.grid[r].split(QLatin1Char('\t'));
+            for (int c = 2; c < cells.size() && !figures; ++c)
+                figures = gridCents(cells[c]).value_or(0) != 0;
+        }
+        if (!unbuilt.isEmpty() && (told || !figures)) {
             // nothing shown as figures
         } else if (!unbuilt.isEmpty()) {
             return fail("money.read", QStringLiteral("window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
@@ -367,11 +687,38 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             source = QStringLiteral("\"Obol_%1_%2\"").arg(sh.od.toString(QStringLiteral("ddMMyyyy")),
                                                            sh.dd.toString(QStringLiteral("ddMMyyyy")));
         }
+        figuresShown = unbuilt.isEmpty();
         QString e, x;
-        if (unbuilt.isEmpty() && !difference(st.ledger(sh.od, sh.dd), st.stored(source), &e, &x).isEmpty())
+        if (unbuilt.isEmpty() && !difference(st.ledger(sh.od, sh.dd, sh.cumulative), st.stored(source), &e, &x).isEmpty())
             return fail("money.read", (sh.cumulative ? QStringLiteral("cumulative") : QStringLiteral("period")) +
                                           QStringLiteral(" window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
                         e, x);
+    }
+
+    // access.shown: what a limited user is shown is what the director is shown on the firm
+    // copied to the user's centres.
+    if (figuresShown && !model.condition.isEmpty()) {
+        QString e, x;
+        if (const auto differs = projectionDifference(st.in.folder(), model.condition, *model.shown, &e, &x)) {
+            ++checks;
+            if (!differs->isEmpty())
+                return fail("access.shown",
+                            QStringLiteral("%1 window %2-%3 (user %4, %5)")
+                                .arg(model.shown->cumulative ? QStringLiteral("cumulative") : QStringLiteral("period"),
+                                     dmy(model.shown->od), dmy(model.shown->dd), model.user, model.condition),
+                            QStringLiteral("the director's figures on the copy of the user's centres") +
+                                (differs->contains(QStringLiteral("window")) ? QStringLiteral(" in the director's window: ")
+                                                                             : QStringLiteral(": ")) +
+                                e,
+                            x);
+        }
+    }
+
+    // output: the statement shown and what it was transferred into.
+    if (model.shown) {
+        const QStringList kinds = Sql(st.in.file("GK.MDB")).rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP"));
+        if (auto f = statementOutput(*model.shown, !model.condition.isEmpty(), !model.messages.isEmpty(), kinds, checks))
+            return f;
     }
 
     // money.overlap and money.closed: the allocations in `obol` by origin and days.
@@ -417,19 +764,51 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                 if (a.keyGroups.contains(c))
                     continue;
                 ++checks;
-                long long net = 0;
+                // Closed over the statement it ran on: the cumulative one (with the small
+                // inventory) or the period one (without).
+                long long net = 0, netPeriod = 0;
                 Sql k(st.in.file("GK.MDB"));
                 std::map<QString, QString> po;
                 for (const QString &r : k.rows(QStringLiteral("SELECT trim(vsp), PO FROM OBOLVSP")))
                     po[r.section('|', 0, 0)] = r.section('|', 1, 1);
-                for (const auto &[key, v] : st.ledger(a.od, a.dd, c))
+                for (const auto &[key, v] : st.ledger(a.od, a.dd, true, c))
                     net += po[key.section('|', 0, 0)] == QLatin1String("P") ? -v : v;
-                if (net != 0)
+                for (const auto &[key, v] : st.ledger(a.od, a.dd, false, c))
+                    netPeriod += po[key.section('|', 0, 0)] == QLatin1String("P") ? -v : v;
+                if (net != 0 && netPeriod != 0)
                     return fail("money.closed",
                                 QStringLiteral("centre %1, allocation %2 %3-%4").arg(c, a.origin, dmy(a.od), dmy(a.dd)),
                                 QStringLiteral("costs - revenues 0.00"), QString::number(net / 100.0, 'f', 2));
             }
         }
+    }
+
+    // typing: a direct posting typed and confirmed is stored as typed, one dropped is not stored,
+    // and nothing else is.
+    if (step.act == Act::Post && !model.posted.isEmpty()) {
+        ++checks;
+        const QStringList added = Sql(st.in.file("ZEV.MDB"))
+                                      .rows(QStringLiteral("SELECT substr(Datum, 1, 10) || '|' || trim(coalesce(Strm, '')) || '|' || "
+                                                           "trim(coalesce(VS, '')) || '|' || CAST(round(Znesek * 100) AS INTEGER) "
+                                                           "FROM obol WHERE rowid > %1")
+                                                .arg(st.lastPosting));
+        const bool readable = !model.posted.startsWith(QLatin1Char('|'));
+        const bool told = !model.messages.isEmpty();
+        const QStringList want = model.postConfirmed && readable ? QStringList{model.posted} : QStringList{};
+        if (added != want && !(told && added.isEmpty()))
+            return fail("typing", QStringLiteral("ZEV.MDB obol, a direct posting ") + step.od + QLatin1Char(' ') + step.text,
+                        want.isEmpty() ? QStringLiteral("no new row") : QStringLiteral("the row typed: ") + want.join(' '),
+                        QStringLiteral("new rows: ") + added.join(QStringLiteral(" / ")) +
+                            (told ? QStringLiteral(" (the words shown: ") + model.messages.join(QStringLiteral(" / ")) + QLatin1Char(')')
+                                  : QString()));
+    }
+
+    // A code list's cell (typing) and the cells that refer to its code (references).
+    if (const CodeList *list = (step.act == Act::Edit || step.act == Act::Delete) && !model.editedCode.isEmpty()
+                                   ? codeList(step.window)
+                                   : nullptr) {
+        if (auto f = codeListStep(st.in.folder(), st.textBefore, st.codeCells, *list, step, model, checks))
+            return f;
     }
 
     // references: every code a column names is in its list.
@@ -476,4 +855,71 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     return std::nullopt;
 }
 
+} // namespace walk
+
+namespace walk {
+namespace {
+
+std::optional<Failure> codeListStep(const QString &folder, const QString &textBefore, const std::map<QString, QString> &codeCells,
+                                    const CodeList &list, const Step &step, const Model &model, long &checks)
+{
+    const QString code = model.editedCode;
+    const QString where = QStringLiteral("%1 %2.%3 %4").arg(QLatin1String(list.file), QLatin1String(list.table),
+                                                           QLatin1String(step.column == 1 && step.act == Act::Edit ? list.text : list.key), code);
+    const bool confirmed = step.act == Act::Edit && step.cell != CellLeave::Escape;
+    const bool told = !model.messages.isEmpty();
+    const QString said = told ? QStringLiteral(" (the words shown: ") + model.messages.join(QStringLiteral(" / ")) + QLatin1Char(')')
+                              : QString();
+    if (step.act == Act::Edit && step.column == 1) {
+        ++checks;
+        const QString now = textOf(folder, list, code);
+        if (confirmed && !told && now != model.typed)
+            return Failure{QStringLiteral("typing"), where, QStringLiteral("the description typed: ") + model.typed,
+                           QStringLiteral("stored: ") + now};
+        if ((!confirmed && now != textBefore) || (now != textBefore && now != model.typed))
+            return Failure{QStringLiteral("typing"), where,
+                           QStringLiteral("the description as it was: ") + textBefore +
+                               (confirmed ? QStringLiteral(" or the one typed: ") + model.typed : QString()),
+                           QStringLiteral("stored: ") + now + said};
+        return std::nullopt;
+    }
+    const QStringList codes = codesOf(folder, list);
+    QString current = code; // the code the row has now
+    if (!codes.contains(code))
+        current = step.act == Act::Edit && codes.contains(model.typed) ? model.typed : QString();
+    if (step.act == Act::Edit) {
+        ++checks;
+        if (current.isEmpty())
+            return Failure{QStringLiteral("typing"), where, QStringLiteral("the code renamed to ") + model.typed + QStringLiteral(" or kept"),
+                           QStringLiteral("neither is in the list") + said};
+        if (confirmed && !told && current != model.typed)
+            return Failure{QStringLiteral("typing"), where, QStringLiteral("the code typed: ") + model.typed,
+                           QStringLiteral("the list holds ") + current};
+        if (!confirmed && current != code)
+            return Failure{QStringLiteral("typing"), where, QStringLiteral("the code as it was (Esc)"),
+                           QStringLiteral("the list holds ") + current};
+    }
+    for (const auto &[place, was] : codeCells) {
+        ++checks;
+        const QString now = valueAt(folder, place);
+        // A row deleted with the code's row (none should be) shows as an empty cell.
+        if (current.isEmpty() ? now == was : (now != current && !(now.isEmpty() && step.act == Act::Delete)))
+            return Failure{QStringLiteral("references"), place,
+                           current.isEmpty() ? QStringLiteral("no cell naming the deleted code ") + code
+                                             : QStringLiteral("the code the list has now: ") + current,
+                           QStringLiteral("holds ") + now + said};
+    }
+    if (current != code) {
+        // Nothing anywhere names a code the list no longer has.
+        ++checks;
+        const auto left = cellsHolding(folder, list, code);
+        if (!left.empty())
+            return Failure{QStringLiteral("references"), left.begin()->first,
+                           QStringLiteral("no cell naming the %1 code %2").arg(current.isEmpty() ? QStringLiteral("deleted") : QStringLiteral("renamed"), code),
+                           QStringLiteral("%1 cells still name it").arg(left.size())};
+    }
+    return std::nullopt;
+}
+
+} // namespace
 } // namespace walk

@@ -7,6 +7,10 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,37 @@ walk::Step build(bool cumulative, const char *od, const char *dd, walk::Leave le
     return s;
 }
 
+walk::Step exported(walk::Step s)
+{
+    s.exported = true;
+    return s;
+}
+
+walk::Step post(const char *date, const char *amount, walk::CellLeave cell)
+{
+    walk::Step s;
+    s.act = walk::Act::Post;
+    s.od = QLatin1String(date);
+    s.row = 3;
+    s.kindRow = 4;
+    s.text = QLatin1String(amount);
+    s.cell = cell;
+    s.leave = walk::Leave::Zapri;
+    return s;
+}
+
+walk::Step printed(walk::Step s)
+{
+    s.printed = true;
+    return s;
+}
+
+walk::Step clickedDuring(walk::Step s)
+{
+    s.during = walk::During::Click;
+    return s;
+}
+
 walk::Step entry(bool komunala)
 {
     walk::Step s;
@@ -44,6 +79,19 @@ walk::Step open(const char *window)
     walk::Step s;
     s.act = walk::Act::Open;
     s.window = QLatin1String(window);
+    s.leave = walk::Leave::Zapri;
+    return s;
+}
+
+walk::Step edit(const char *list, int row, int column, const char *text, walk::CellLeave cell)
+{
+    walk::Step s;
+    s.act = walk::Act::Edit;
+    s.window = QLatin1String(list);
+    s.row = row;
+    s.column = column;
+    s.text = QString::fromUtf8(text);
+    s.cell = cell;
     s.leave = walk::Leave::Zapri;
     return s;
 }
@@ -72,7 +120,74 @@ struct Planted {
     int after;
     std::function<void(const QString &)> apply;
     const char *invariant; // nullptr: no invariant may break
+    // What the step's window showed, changed as a faulty window would show it.
+    std::function<void(QStringList &)> shown = {};
 };
+
+// A window whose statement's first kind shows a total other than the sum of its line.
+void totalNotTheSumOfItsLine(QStringList &grid)
+{
+    for (int r = 1; r < grid.size(); ++r) {
+        QStringList cells = grid[r].split(QLatin1Char('\t'));
+        if (cells.size() > 3 && !cells[0].trimmed().isEmpty()) {
+            cells.last() = QStringLiteral("1,00");
+            grid[r] = cells.join(QLatin1Char('\t'));
+            return;
+        }
+    }
+}
+
+// A figure as the statement grid writes it ("1.234,56").
+QString amountText(long long cents)
+{
+    QString whole = QString::number(std::llabs(cents) / 100);
+    for (int at = int(whole.size()) - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char('.'));
+    return (cents < 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',') +
+           QStringLiteral("%1").arg(std::llabs(cents) % 100, 2, 10, QLatin1Char('0'));
+}
+
+long long centsOf(QString t)
+{
+    t.remove(QLatin1Char(' ')).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return std::llround(t.toDouble() * 100);
+}
+
+// A window whose first centre's figure of a kind is a cent more than the sheet it prints (the
+// next centre's a cent less, so that the line still adds up).
+void aFigureThePageDoesNotHold(QStringList &grid)
+{
+    for (int r = 1; r < grid.size(); ++r) {
+        QStringList cells = grid[r].split(QLatin1Char('\t'));
+        if (cells.size() > 4 && !cells[0].trimmed().isEmpty() && !cells[2].trimmed().isEmpty()) {
+            cells[2] = amountText(centsOf(cells[2]) + 1);
+            cells[3] = amountText(centsOf(cells[3]) - 1);
+            grid[r] = cells.join(QLatin1Char('\t'));
+            return;
+        }
+    }
+}
+
+// A window that shows a line its transfer to a spreadsheet does not hold.
+void aLineTheExportLacks(QStringList &grid)
+{
+    if (grid.size() > 2)
+        grid.insert(2, QStringLiteral("\tZASAJENA VRSTICA"));
+}
+
+// A limited user's window that shows a figure of a kind in the first centre's column other than
+// the stored one.
+void figureOfAnotherCentre(QStringList &grid)
+{
+    for (int r = 1; r < grid.size(); ++r) {
+        QStringList cells = grid[r].split(QLatin1Char('\t'));
+        if (cells.size() > 3 && !cells[0].trimmed().isEmpty()) {
+            cells[2] = QStringLiteral("1.234,56");
+            grid[r] = cells.join(QLatin1Char('\t'));
+            return;
+        }
+    }
+}
 
 // A kind of revenue ("P") and a cost centre of the demo firm, read from its files.
 struct DemoCodes {
@@ -96,6 +211,17 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
     ASSERT_FALSE(codes.revenueKind.isEmpty());
     ASSERT_FALSE(codes.centre.isEmpty());
     const QByteArray rk = codes.revenueKind.toLatin1(), ck = codes.costKind.toLatin1(), c = codes.centre.toLatin1();
+    // A centre the director renames (the third of the list, a member of a group) and the code it
+    // gets, and a description typed over the sixth's.
+    const walk::CodeList &centres = *walk::codeList(QStringLiteral("sifNAL"));
+    QString renamedFrom, renamedTo, described;
+    {
+        walk::Installation in;
+        renamedFrom = walk::codeAt(in.folder(), centres, 2);
+        renamedTo = walk::renamedCode(in.folder(), centres, renamedFrom, QStringLiteral("Q5"));
+        described = walk::codeAt(in.folder(), centres, 5);
+    }
+    ASSERT_NE(renamedTo, QStringLiteral("Q5")) << "a member of a group";
     const std::vector<Planted> cases = {
         {"a statement month built from the days of another month",
          {login("DIREKTOR"), build(true, "01.02.2025", "31.03.2025")},
@@ -143,6 +269,90 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
          sql("GK.MDB", "UPDATE PROMET SET sitdebet = sitdebet + 1 WHERE rowid = "
                        "(SELECT min(rowid) FROM PROMET WHERE strm LIKE '1%')"),
          nullptr},
+        {"a limited user shown a figure not of the user's centres",
+         {login("DIREKTOR"), build(true, "01.03.2025", "31.03.2025"), login("VODJA"), build(true, "01.03.2025", "31.03.2025")},
+         3,
+         nullptr,
+         "access.shown",
+         figureOfAnotherCentre},
+        {"a limited user of a negated condition shown a period statement",
+         {login("DIREKTOR"), build(false, "01.05.2025", "31.05.2025"), login("NEPROIZV"), build(false, "01.05.2025", "31.05.2025")},
+         3,
+         nullptr,
+         "access.shown",
+         figureOfAnotherCentre},
+        {"a direct posting typed and saved, then dropped",
+         {login("DIREKTOR"), post("15.03.2025", "123,45", walk::CellLeave::Down)},
+         1,
+         sql("ZEV.MDB", "DELETE FROM obol WHERE rowid = (SELECT max(rowid) FROM obol)"),
+         "typing"},
+        {"a direct posting typed and saved with another amount",
+         {login("DIREKTOR"), post("15.03.2025", "123,45", walk::CellLeave::Down)},
+         1,
+         sql("ZEV.MDB", "UPDATE obol SET Znesek = 12345 WHERE rowid = (SELECT max(rowid) FROM obol)"),
+         "typing"},
+        {"a direct posting typed and dropped with Esc, then stored anyway",
+         {login("DIREKTOR"), post("15.03.2025", "123,45", walk::CellLeave::Escape)},
+         1,
+         sql("ZEV.MDB", QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis) VALUES ('2025-03-15','%1','%2',123.45,'x')")
+                            .arg(codes.centre, codes.costKind)),
+         "typing"},
+        {"a description typed and confirmed, then not the one stored",
+         {login("DIREKTOR"), edit("sifNAL", 5, 1, "Prodaja 2", walk::CellLeave::Down)},
+         1,
+         sql("TOLSIF.MDB", QStringLiteral("UPDATE NALOGI SET opis = 'Prodaja' WHERE nalog = '%1'").arg(described)),
+         "typing"},
+        {"a description dropped with Esc, then stored anyway",
+         {login("DIREKTOR"), edit("sifNAL", 5, 1, "Prodaja 2", walk::CellLeave::Escape)},
+         1,
+         sql("TOLSIF.MDB", QStringLiteral("UPDATE NALOGI SET opis = 'Prodaja 2' WHERE nalog = '%1'").arg(described)),
+         "typing"},
+        {"a renamed centre left under its old code in a posting of the archive year",
+         {login("DIREKTOR"), edit("sifNAL", 2, 0, "Q5", walk::CellLeave::Enter)},
+         1,
+         sql("GKARH.MDB", QStringLiteral("UPDATE PROMET SET strm = '%1' WHERE rowid = (SELECT min(rowid) FROM PROMET WHERE strm = '%2')")
+                              .arg(renamedFrom, renamedTo)),
+         "references"},
+        {"a renamed centre left under its old code in the settings",
+         {login("DIREKTOR"), edit("sifNAL", 2, 0, "Q5", walk::CellLeave::Enter)},
+         1,
+         [renamedFrom](const QString &folder) {
+             QFile f(QDir(folder).filePath(QStringLiteral("ZEV.ini")));
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write(QStringLiteral("\n[ZASAJENO]\nREZSTRM=%1\n").arg(renamedFrom).toUtf8());
+         },
+         "references"},
+        {"a month written while the user clicked into the grid, one row moved to another centre",
+         {login("DIREKTOR"), clickedDuring(build(true, "01.03.2025", "31.03.2025"))},
+         1,
+         sql("ZEV.MDB", "UPDATE OBOL_KUMULATIVNI SET STRM = (SELECT max(STRM) FROM OBOL_KUMULATIVNI WHERE MESEC = '202503') "
+                        "WHERE rowid = (SELECT min(rowid) FROM OBOL_KUMULATIVNI WHERE MESEC = '202503' AND ZNESEK <> 0 AND "
+                        "STRM <> (SELECT max(STRM) FROM OBOL_KUMULATIVNI WHERE MESEC = '202503'))"),
+         "money.stored"},
+        {"a statement's total other than the sum of its line",
+         {login("DIREKTOR"), build(true, "01.03.2025", "31.03.2025")},
+         1,
+         nullptr,
+         "output",
+         totalNotTheSumOfItsLine},
+        {"a printed sheet without a figure the window shows",
+         {login("DIREKTOR"), printed(build(true, "01.03.2025", "31.03.2025"))},
+         1,
+         nullptr,
+         "output",
+         aFigureThePageDoesNotHold},
+        {"a statement line missing from its spreadsheet",
+         {login("DIREKTOR"), exported(build(true, "01.03.2025", "31.03.2025"))},
+         1,
+         nullptr,
+         "output",
+         aLineTheExportLacks},
+        {"a statement transferred to a spreadsheet as the window shows it",
+         {login("DIREKTOR"), exported(build(true, "01.01.2025", "31.03.2025")), login("KOMERCIALA"),
+          exported(build(true, "01.01.2025", "31.03.2025"))},
+         3,
+         nullptr,
+         nullptr},
         {"a reference left dangling",
          {login("DIREKTOR")},
          0,
@@ -165,7 +375,7 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
         SCOPED_TRACE(p.name);
         const walk::Outcome clean = walk::run(p.steps);
         ASSERT_FALSE(clean.failure.has_value()) << "without the fault: " << clean.failure->text().toStdString();
-        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply});
+        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown});
         if (p.invariant) {
             ASSERT_TRUE(out.failure.has_value());
             EXPECT_EQ(out.failure->invariant, QString::fromLatin1(p.invariant)) << out.failure->text().toStdString();

@@ -3,7 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTextStream>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include <iostream>
 
@@ -15,8 +22,69 @@ QString Failure::text() const
            QStringLiteral("; found ") + actual;
 }
 
+namespace {
+
+// A step that never returns (a window waiting for an answer nobody gives) would stop a run for
+// good: a watchdog names it and ends the program, so that a long run says where it hung.
+class Watchdog {
+public:
+    Watchdog()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              while (!done_) {
+                  wake_.wait_for(lock, std::chrono::seconds(5));
+                  if (!step_.isEmpty() && clock_.isValid() && clock_.elapsed() > limitMs())
+                      hung();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void start(const QString &step)
+    {
+        std::lock_guard lock(mutex_);
+        step_ = step;
+        clock_.start();
+    }
+    void stop()
+    {
+        std::lock_guard lock(mutex_);
+        step_.clear();
+    }
+
+private:
+    // Three times as long as a step may work before the walk stops it (ZEV_WALK_STEP_SECONDS).
+    static qint64 limitMs()
+    {
+        const int s = qEnvironmentVariableIntValue("ZEV_WALK_STEP_SECONDS");
+        return qint64(s > 0 ? s : 120) * 3000;
+    }
+    [[noreturn]] void hung()
+    {
+        std::cerr << "[walk] a step did not return within " << limitMs() / 1000 << " s: " << step_.toStdString() << std::endl;
+        std::_Exit(3);
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    QString step_;
+    QElapsedTimer clock_;
+    std::thread thread_;
+};
+
+} // namespace
+
 Outcome run(const std::vector<Step> &steps, const Plant &plant)
 {
+    static Watchdog watchdog;
     Outcome out;
     Installation in;
     Session session(in);
@@ -24,15 +92,26 @@ Outcome run(const std::vector<Step> &steps, const Plant &plant)
     Model model;
     for (size_t i = 0; i < steps.size(); ++i) {
         invariants.before(steps[i], model);
+        watchdog.start(steps[i].encode());
         session.perform(steps[i], model);
+        watchdog.stop();
         if (plant.apply && plant.afterStep == int(i))
             plant.apply(in.folder());
+        if (plant.shown && plant.afterStep == int(i) && model.shown)
+            plant.shown(model.shown->grid);
         ++out.steps;
         if (qEnvironmentVariableIsSet("ZEV_WALK_TRACE"))
             std::cerr << "[step " << i << "] " << steps[i].encode().toStdString()
                       << (model.shown ? QStringLiteral(" | shown %1-%2").arg(dmy(model.shown->od), dmy(model.shown->dd)).toStdString()
                                       : std::string())
-                      << " | " << model.messages.join(QStringLiteral(" / ")).toStdString() << std::endl;
+                      << " | " << model.messages.join(QStringLiteral(" / ")).toStdString()
+                      << (model.shown && model.shown->printAsked
+                              ? QStringLiteral(" | printed %1 characters").arg(model.shown->printed.size()).toStdString()
+                              : std::string())
+                      << (model.shown && qEnvironmentVariableIntValue("ZEV_WALK_TRACE") > 1
+                              ? "\n  " + model.shown->grid.mid(0, 4).join(QStringLiteral("\n  ")).toStdString()
+                              : std::string())
+                      << std::endl;
         if (auto f = invariants.after(steps[i], model, out.checks)) {
             out.failure = f;
             out.failedStep = int(i);
@@ -58,7 +137,7 @@ std::vector<Step> shrink(const std::vector<Step> &steps, const Failure &failure,
             std::vector<Step> fewer = best;
             fewer.erase(fewer.begin() + long(i));
             Plant q = p;
-            if (q.apply) {
+            if (q.apply || q.shown) {
                 if (int(i) == q.afterStep)
                     continue;
                 if (int(i) < q.afterStep)

@@ -7,11 +7,25 @@
 
 #include "allocation/register.h"
 #include "app/allwindows.h"
+#include "codelists/codelistwindow.h"
+#include "core/export.h"
 #include "core/globals.h"
+#include "core/inifile.h"
+#include "core/registry.h"
 #include "obol/obolstate.h"
+#include "obolprint/izpisobol.h"
+#include "report/frmotisk.h"
+#include "support/pdfprinter.h"
+#include "support/pdfprinters.h"
+#include "oboledit/obollist.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/grid/toolbar.h"
+#include "platform/ui/guardedapp.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/vb/datetime.h"
 #include "shell/frmlogin.h"
@@ -25,11 +39,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <utility>
 
 namespace walk {
 
@@ -65,10 +85,14 @@ public:
         return yes ? defaultText : QString();
     }
     QString openFileName(const ui::FileDialogOptions &) override { return {}; }
-    QString saveFileName(const ui::FileDialogOptions &) override
+    QString saveFileName(const ui::FileDialogOptions &o) override
     {
-        return QDir(folder_).filePath(QStringLiteral("izvoz%1.csv").arg(++saved_));
+        const bool pdf = o.defaultSuffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ||
+                         o.filter.contains(QLatin1String("pdf"), Qt::CaseInsensitive);
+        lastSaved = QDir(folder_).filePath(QStringLiteral("izvoz%1.%2").arg(++saved_).arg(pdf ? QStringLiteral("pdf") : QStringLiteral("csv")));
+        return lastSaved;
     }
+    QString lastSaved; // the file last named for a save
 
 private:
     QString folder_;
@@ -95,8 +119,27 @@ qint64 stepLimitMs()
 
 // The builds of the walk report their progress to nobody; the stop button is pressed once a
 // step has worked longer than a user waits.
+// What the walk's user does while a build works (once, at the build's first yield), as the
+// step says; none when empty.
+std::function<void()> &duringWork()
+{
+    static std::function<void()> action;
+    return action;
+}
+
 class QuietProgress : public obol::BuildProgress {
 public:
+    // The build lets events run now and then, as the program's progress does: the user's
+    // action of the step comes in at the first of them.
+    void step(long done) override
+    {
+        if (duringWork()) {
+            QTimer::singleShot(0, std::exchange(duringWork(), nullptr));
+            QApplication::processEvents();
+        } else if (done % 64 == 0) {
+            QApplication::processEvents();
+        }
+    }
     bool stopRequested() override
     {
         if (stepClock().isValid() && stepClock().elapsed() > stepLimitMs())
@@ -124,11 +167,39 @@ void typeDate(grid::MaskedDateBox *box, const QString &text)
     events();
 }
 
+// One key typed into the widget that has the focus (a letter of the language as the keyboard
+// sends it: a key without a code, with its text).
+void typeKey(QWidget *w, QChar ch)
+{
+    if (ch.unicode() < 128)
+        QTest::keyClicks(w, QString(ch));
+    else
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// The grid as it stands on the screen, one row a line, cells joined by a tab.
+QStringList gridText(const grid::FlexGrid &g)
+{
+    QStringList out;
+    for (int r = 0; r < g.Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.Cols(); ++c)
+            cells << g.TextMatrix(r, c);
+        out << cells.join(QLatin1Char('\t'));
+    }
+    return out;
+}
+
 } // namespace
 
 struct Session::State {
     const Installation &in;
+    testsupport::EnvGuard homeEnv{"ZEV_HOME", in.folder()};
+    const QString previousCurrent = QDir::currentPath();
+    ~State() { QDir::setCurrent(previousCurrent); }
     testsupport::TempDir windir;
+    testsupport::TempDir exports;
+    testsupport::PdfOnlyPrinters printers;
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     WalkPrompter prompter;
     ui::PrompterGuard guard{prompter};
@@ -162,6 +233,53 @@ struct Session::State {
             else
                 d->reject();
         });
+    }
+
+    // The statement window's "Tiskaj": the dialog's "Dodaj", the PDF printer chosen in the print
+    // window and "Tiskaj" there; the printed text ("" when nothing was printed).
+    QString printSheet(obol::StatementWindow &w)
+    {
+        w.Gridpod->setCol(2);
+        w.menutiskaj->trigger();
+        events();
+        auto *d = obolprint::IzpisObol::instance(w.cumulative(), nullptr);
+        if (!d || !d->isVisible())
+            return {};
+        // Each sheet the dialog hands to the print window is printed there as it comes (the
+        // dialog waits for the window before it hands over the next one).
+        QString text;
+        auto printWaiting = [&] {
+            auto *p = report::frmOTISK::instance();
+            if (!p->isLoaded() || !p->Commandtisk->isEnabled())
+                return;
+            const int pdf = testsupport::pdfPrinterIndex();
+            if (pdf >= 0 && p->Comboprt->currentIndex() != pdf) {
+                p->Comboprt->setCurrentIndex(pdf);
+                p->Comboprt_Click();
+            }
+            prompter.lastSaved.clear();
+            p->Commandtisk->click();
+            const QString file = prompter.lastSaved;
+            if (file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file))
+                text += testsupport::pdfText(file);
+        };
+        QTimer sheets;
+        sheets.setInterval(10);
+        QObject::connect(&sheets, &QTimer::timeout, printWaiting);
+        sheets.start();
+        d->Dodaj->click();
+        sheets.stop();
+        events();
+        printWaiting(); // the last (or only) sheet, handed over as the dialog closed
+        return text;
+    }
+
+    // What the walk's folders replace of a loaded firm's settings: the installed report
+    // definitions and the working folder inside the installation.
+    void settle()
+    {
+        core::settings().reportsFolder = testsupport::installedReports();
+        core::settings().delovniImenik = in.folder() + QLatin1Char('/');
     }
 
     void closeAll()
@@ -204,6 +322,8 @@ struct Session::State {
         case Leave::Zapri:
             if (auto *sw = dynamic_cast<obol::StatementWindow *>(w); sw && sw->menuzapri)
                 sw->menuzapri->trigger();
+            else if (auto *cl = dynamic_cast<codelists::CodeListWindow *>(w); cl && cl->mnuzapri)
+                cl->mnuzapri->trigger();
             else
                 w->close();
             break;
@@ -225,35 +345,48 @@ Session::Session(const Installation &in) : s_(std::make_unique<State>(in))
     app::registerAllWindows();
     allocation::registerWindows();
     const QString folder = in.folder();
-    testsupport::openDemoFirm(folder, [&](core::Settings &st) {
-        st.partnerConnStr = testsupport::demoJet(QDir(folder).filePath(QStringLiteral("PARTNER.MDB")));
-        st.gaxConnStr = testsupport::demoJet(QDir(folder).filePath(QStringLiteral("GAX.MDB")));
-        st.reportsFolder = testsupport::installedReports();
-        st.delovniImenik = folder + QLatin1Char('/');
-    });
-    core::connections().cnPart = testsupport::openDemoFile(folder, "PARTNER.MDB", false);
+    // The firm of the installation's settings file loaded as the main window loads it (every
+    // database it names, the archive year's ledger among them).
+    testsupport::startDemoInstallation(folder);
+    s_->settle();
     vb::setClockForTesting(QDateTime(walkToday(), QTime(9, 0)));
 }
 
 Session::~Session()
 {
+    // Every window goes with the session, whatever its questions: one left open would carry
+    // this sequence's user and rows into the next.
+    s_->prompter.yes = true;
+    s_->yes = true;
     s_->closeAll();
+    for (QWidget *w : shell::WindowRegistry::instance().openWindows())
+        delete w;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     vb::setClockForTesting(QDateTime());
-    auto &c = core::connections();
-    core::closeQuietly(c.cnPart);
-    testsupport::closeDemoFirm();
+    testsupport::stopDemoInstallation();
 }
 
 void Session::perform(const Step &step, Model &model)
 {
     auto &st = *s_;
-    st.prompter.yes = step.act == Act::Allocate ? step.yes : true;
+    st.prompter.yes = step.act == Act::Allocate || step.act == Act::Edit || step.act == Act::Delete || step.act == Act::Post
+                          ? step.yes
+                          : true;
     st.yes = st.prompter.yes;
     model.shown.reset();
+    model.editedCode.clear();
+    model.typed.clear();
+    model.posted.clear();
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
-    perform(st, step, model);
+    try {
+        perform(st, step, model);
+    } catch (const std::exception &e) {
+        // An error that leaves a handler the walk called directly (a menu entry triggered, a
+        // window closed) is shown as the program's application object shows it.
+        ui::showEscapedError(e);
+    }
     model.messages = st.prompter.texts;
     model.stoppedAfterMs = stoppedByUser() ? stepClock().elapsed() : 0;
     stepClock().invalidate();
@@ -279,10 +412,22 @@ void Session::perform(State &st, const Step &step, Model &model)
         model.condition = core::user().costCondition;
         break;
     }
-    case Act::Entry:
+    case Act::Entry: {
+        // The firm entry chosen as the main window's firm menu chooses it: every window let go,
+        // the firm's connections closed, the entry written into the settings file and the firm
+        // loaded anew; the user stays logged in. The KOMUNALA entry runs on the same databases.
         st.closeAll();
-        core::settings().delitevVariant = step.komunala ? QStringLiteral("KOMUNALA") : QString();
+        auto &c = core::connections();
+        for (const auto &cn : {c.cnPart, c.cnTol, c.cnGax, c.cnGaxShape, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGKArh})
+            core::closeQuietly(cn);
+        core::WriteIniString(QStringLiteral("PROGRAM"), QStringLiteral("IZBRANO"), core::settings().iniFile,
+                             step.komunala ? QStringLiteral("3") : QStringLiteral("1"));
+        core::createConnections();
+        core::RegistryHost host;
+        core::odpribaze(host);
+        st.settle();
         break;
+    }
     case Act::Open: {
         // A dialog a window shows as it opens is cancelled, as a user in passing cancels it.
         st.yes = false;
@@ -296,11 +441,110 @@ void Session::perform(State &st, const Step &step, Model &model)
             st.leave(w, step.leave);
         break;
     }
+    case Act::Edit:
+    case Act::Delete: {
+        const CodeList *list = codeList(step.window);
+        const QString code = list ? codeAt(st.in.folder(), *list, step.row) : QString();
+        if (code.isEmpty())
+            break;
+        QWidget *opened = shell::WindowRegistry::instance().openWindow(step.window);
+        if (!opened)
+            opened = shell::WindowRegistry::instance().show(step.window);
+        events();
+        auto *w = dynamic_cast<codelists::CodeListWindow *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        // The row found as a user finds it in the list the window shows (a limited user's list
+        // may not hold it).
+        if (w->rs && w->rs->State() == db::adStateOpen && w->rs->RecordCount() > 0) {
+            w->rs->MoveFirst();
+            w->rs->Find(QStringLiteral("%1='%2'").arg(QLatin1String(list->key), QString(code).replace("'", "''")));
+            if (!w->rs->EOF())
+                model.editedCode = code;
+        }
+        if (model.editedCode.isEmpty()) {
+            st.leave(w, Leave::Close);
+            break;
+        }
+        if (step.act == Act::Delete) {
+            if (grid::ToolbarButton *b = w->Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
+                w->Gumbi->click(*b);
+        } else {
+            model.typed = step.column == 0 ? renamedCode(st.in.folder(), *list, code, step.text) : step.text;
+            w->Tabela->setFocus();
+            w->Tabela->setCol(step.column);
+            events();
+            for (const QChar ch : model.typed)
+                typeKey(QApplication::focusWidget(), ch);
+            switch (step.cell) {
+            case CellLeave::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+            case CellLeave::Down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
+            case CellLeave::Escape:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case CellLeave::Open: break;
+            }
+        }
+        events();
+        st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
+    case Act::Post: {
+        // "Novi", then the date, the centre, the kind and the amount typed key by key, each cell
+        // left by Tab; the row left by Down (written) or dropped by Esc twice.
+        const QStringList centres = leafCodesOf(st.in.folder(), *codeList(QStringLiteral("sifNAL")));
+        const QStringList kinds = leafCodesOf(st.in.folder(), *codeList(QStringLiteral("sifVSP")));
+        if (centres.isEmpty() || kinds.isEmpty())
+            break;
+        const QString centre = centres[step.row % centres.size()], kind = kinds[step.kindRow % kinds.size()];
+        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("sifobol"));
+        if (!opened)
+            opened = shell::WindowRegistry::instance().show(QStringLiteral("sifobol"));
+        events();
+        auto *w = dynamic_cast<oboledit::ObolListWindow *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        w->Tabela->setFocus();
+        w->Novi();
+        events();
+        const auto date = readTyped(step.od);
+        model.posted = QStringLiteral("%1|%2|%3|%4")
+                           .arg(date ? date->toString(Qt::ISODate) : QString(), centre, kind,
+                                QString::number(std::llround(QString(step.text).replace(',', '.').toDouble() * 100)));
+        model.postConfirmed = step.cell != CellLeave::Escape;
+        for (const QString &cell : {step.od, centre, kind, step.text}) {
+            for (const QChar ch : cell)
+                typeKey(QApplication::focusWidget(), ch);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            events();
+        }
+        if (step.cell == CellLeave::Escape) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        }
+        events();
+        st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
     case Act::Build:
     case Act::Allocate: {
+        // The statement a window shows is the one its grid was last filled with in this step: by
+        // its first activation (the days it proposes) or by the step's request. A window whose
+        // request was refused keeps the statement it showed, whatever its boxes now say.
+        const auto *kept = dynamic_cast<obol::StatementWindow *>(
+            shell::WindowRegistry::instance().openWindow(step.cumulative ? QStringLiteral("ZevObol") : QStringLiteral("RukObol")));
+        const int fillsBefore = kept ? kept->fillCount() : 0;
         obol::StatementWindow *w = st.statementWindow(step.cumulative);
         if (!w)
             break;
+        std::optional<std::pair<QDate, QDate>> activated;
+        if (w->fillCount() > fillsBefore)
+            activated = std::pair{vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
         model.allowedDays.insert(readTyped(w->datumod->Text()).value_or(QDate()));
         model.allowedDays.insert(readTyped(w->datumdo->Text()).value_or(QDate()));
         const int fills = w->fillCount();
@@ -311,6 +555,35 @@ void Session::perform(State &st, const Step &step, Model &model)
                 model.allowedDays.insert(*d);
             else
                 model.typedSlip = true;
+        }
+        QPointer<obol::StatementWindow> during(w);
+        switch (step.during) {
+        case During::None: break;
+        case During::Click: // a click into the statement grid
+            duringWork() = [during] {
+                if (during)
+                    QTest::mouseClick(during->Gridpod, Qt::LeftButton, {}, QPoint(20, 20));
+            };
+            break;
+        case During::Again: // the request asked for once more
+            duringWork() = [during] {
+                if (!during)
+                    return;
+                if (auto *zev = dynamic_cast<obol::ZevObol *>(during.data()))
+                    zev->kreiraj->click();
+                else
+                    during->Command1->click();
+            };
+            break;
+        case During::Close: // the window closed (its close button, Alt+F4)
+            duringWork() = [during] {
+                if (during)
+                    during->close();
+            };
+            break;
+        case During::Other: // another window opened from the menu
+            duringWork() = [] { shell::WindowRegistry::instance().show(QStringLiteral("sifNAL")); };
+            break;
         }
         if (step.act == Act::Build) {
             if (auto *zev = dynamic_cast<obol::ZevObol *>(w))
@@ -331,9 +604,32 @@ void Session::perform(State &st, const Step &step, Model &model)
             st.modalAnswer.stop();
         }
         events();
-        // The statement the window filled its grid with (the period window closes it once filled).
-        if (w->state().obolOdprt || w->fillCount() > fills)
-            model.shown = Model::Shown{step.cumulative, vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
+        duringWork() = nullptr;
+        if (!during) // closed while it worked: it shows nothing any more
+            break;
+        if (w->fillCount() > fills)
+            activated = std::pair{vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
+        if (activated) {
+            model.shown = Model::Shown{step.cumulative, activated->first, activated->second};
+            model.shown->grid = gridText(*w->Gridpod);
+            model.shown->exactColumns = w->Option1->isChecked();
+            auto *zev = dynamic_cast<obol::ZevObol *>(w);
+            if (step.printed && zev && zev->menutiskaj && zev->menutiskaj->isEnabled()) {
+                // "Tiskaj": the sheet of the first centres from the list's first, to a PDF file.
+                model.shown->printAsked = true;
+                model.shown->printed = st.printSheet(*zev);
+            }
+            if (step.exported && zev && zev->mnuexcel) {
+                // "Prenos v Excel" into the walk's export folder, read back by the invariants.
+                core::setExportFolder(st.exports.path());
+                const QString before = zev->lastExport();
+                model.shown->exportAsked = true;
+                zev->mnuexcel->trigger();
+                events();
+                if (zev->lastExport() != before)
+                    model.shown->exported = zev->lastExport();
+            }
+        }
         st.leave(w, step.leave);
         break;
     }

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include <iterator>
 #include <random>
 
 namespace walk {
@@ -11,6 +12,11 @@ namespace {
 
 const char *const kLeaveNames[] = {"Zapri", "Close", "Escape", "Kept"};
 const char *const kKindNames[] = {"default", "keys", "factors", "komunala-year"};
+const char *const kCellNames[] = {"Enter", "Down", "Escape", "Open"};
+const char *const kDuringNames[] = {"", "click", "again", "close", "other"};
+
+// Descriptions as users type them: letters of the language, digits, a comma and a dot.
+const char *const kDescriptions[] = {"Čistilni servis", "Prodaja 2", "Uprava Žalec", "Šola, vrtec.", "Opis 7"};
 
 // The windows a walk opens and leaves: the statement windows, the code lists and editors, the
 // report requests of the menu (the modem dialer, which needs a device, is left out).
@@ -50,22 +56,26 @@ QString typed(const QDate &d, std::mt19937 &rng)
     return dmy(d);
 }
 
-// Days of the working year as users ask for them: a whole month, a part of one, a quarter, the
-// year to a month's end.
-std::pair<QDate, QDate> days(std::mt19937 &rng, bool cumulative)
+// Days of the working year as users ask for them: a whole month, a part of one, a quarter, from
+// a day within a month to the end of a later one.
+std::pair<QDate, QDate> days(std::mt19937 &rng)
 {
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     const int m = pick(1, 12);
     const QDate first(kWalkYear, m, 1), last(kWalkYear, m, first.daysInMonth());
-    switch (pick(0, cumulative ? 3 : 4)) {
+    switch (pick(0, 5)) {
     case 0:
     case 1: return {first, last};
     case 2: return {first.addDays(pick(1, 14)), last};
     case 3: return {first, first.addDays(pick(9, first.daysInMonth() - 2))};
-    default: {
+    case 4: {
         const int q = (m - 1) / 3 * 3 + 1;
         const QDate a(kWalkYear, q, 1);
         return {a, a.addMonths(3).addDays(-1)};
+    }
+    default: { // from a day within a month to the end of a later one
+        const QDate to(kWalkYear, pick(m, 12), 1);
+        return {first.addDays(pick(1, 14)), to.addDays(to.daysInMonth() - 1)};
     }
     }
 }
@@ -75,15 +85,36 @@ std::pair<QDate, QDate> days(std::mt19937 &rng, bool cumulative)
 QString Step::encode() const
 {
     const QString w = cumulative ? QStringLiteral("cumulative") : QStringLiteral("period");
-    const QString l = QLatin1String(kLeaveNames[int(leave)]);
+    const QString l = QLatin1String(kLeaveNames[int(leave)]) +
+                      (during == During::None ? QString() : QStringLiteral(" during=") + QLatin1String(kDuringNames[int(during)]));
     switch (act) {
     case Act::Login: return QStringLiteral("login user=") + user;
-    case Act::Build: return QStringLiteral("build window=%1 od=%2 dd=%3 leave=%4").arg(w, od, dd, l);
+    case Act::Build:
+        return QStringLiteral("build window=%1 od=%2 dd=%3 leave=%4").arg(w, od, dd, l) +
+               (exported ? QStringLiteral(" export=xlsx") : QString()) + (printed ? QStringLiteral(" print=pdf") : QString());
     case Act::Allocate:
         return QStringLiteral("allocate window=%1 od=%2 dd=%3 kind=%4 answer=%5 leave=%6")
             .arg(w, od, dd, QLatin1String(kKindNames[kind]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
     case Act::Open: return QStringLiteral("open name=%1 leave=%2").arg(window, l);
     case Act::Entry: return QStringLiteral("entry name=") + (komunala ? QStringLiteral("KOMUNALA") : QStringLiteral("base"));
+    case Act::Edit:
+        // The text last: a description may hold spaces.
+        return QStringLiteral("edit list=%1 row=%2 col=%3 cell=%4 answer=%5 leave=%6 text=%7")
+            .arg(window)
+            .arg(row)
+            .arg(column == 0 ? QStringLiteral("code") : QStringLiteral("text"), QLatin1String(kCellNames[int(cell)]),
+                 yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, text);
+    case Act::Post:
+        return QStringLiteral("post date=%1 centre=%2 kind=%3 amount=%4 cell=%5 answer=%6 leave=%7")
+            .arg(od)
+            .arg(row)
+            .arg(kindRow)
+            .arg(text, QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
+    case Act::Delete:
+        return QStringLiteral("delete list=%1 row=%2 answer=%3 leave=%4")
+            .arg(window)
+            .arg(row)
+            .arg(yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
     }
     return {};
 }
@@ -106,22 +137,46 @@ std::optional<Step> Step::decode(const QString &line)
         s.cumulative = field(line, QStringLiteral("window")) == QLatin1String("cumulative");
         s.od = field(line, QStringLiteral("od"));
         s.dd = field(line, QStringLiteral("dd"));
-        s.leave = leaveOf(field(line, QStringLiteral("leave")));
         const QString k = field(line, QStringLiteral("kind"));
         for (int i = 0; i < 4; ++i)
             if (k == QLatin1String(kKindNames[i]))
                 s.kind = i;
-        s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
+        s.exported = field(line, QStringLiteral("export")) == QLatin1String("xlsx");
+        s.printed = field(line, QStringLiteral("print")) == QLatin1String("pdf");
+        const QString d = field(line, QStringLiteral("during"));
+        for (int i = 1; i < 5; ++i)
+            if (d == QLatin1String(kDuringNames[i]))
+                s.during = During(i);
     } else if (verb == QLatin1String("open")) {
         s.act = Act::Open;
         s.window = field(line, QStringLiteral("name"));
-        s.leave = leaveOf(field(line, QStringLiteral("leave")));
     } else if (verb == QLatin1String("entry")) {
         s.act = Act::Entry;
         s.komunala = field(line, QStringLiteral("name")) == QLatin1String("KOMUNALA");
+    } else if (verb == QLatin1String("post")) {
+        s.act = Act::Post;
+        s.od = field(line, QStringLiteral("date"));
+        s.row = field(line, QStringLiteral("centre")).toInt();
+        s.kindRow = field(line, QStringLiteral("kind")).toInt();
+        s.text = field(line, QStringLiteral("amount"));
+    } else if (verb == QLatin1String("edit") || verb == QLatin1String("delete")) {
+        s.act = verb == QLatin1String("edit") ? Act::Edit : Act::Delete;
+        s.window = field(line, QStringLiteral("list"));
+        s.row = field(line, QStringLiteral("row")).toInt();
+        s.column = field(line, QStringLiteral("col")) == QLatin1String("text") ? 1 : 0;
+        const int at = line.indexOf(QStringLiteral(" text="));
+        if (at >= 0)
+            s.text = line.mid(at + 6);
     } else {
         return std::nullopt;
     }
+    // What every kind of step may have: how its window and cell are left, how it answers.
+    s.leave = leaveOf(field(line, QStringLiteral("leave")));
+    s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
+    const QString c = field(line, QStringLiteral("cell"));
+    for (int i = 0; i < 4; ++i)
+        if (c == QLatin1String(kCellNames[i]))
+            s.cell = CellLeave(i);
     return s;
 }
 
@@ -142,10 +197,37 @@ std::vector<Step> generate(std::uint32_t seed, int count)
         if (roll < 8) {
             s.act = Act::Login;
             s.user = QString::fromLatin1(walkUsers()[size_t(pick(0, int(walkUsers().size()) - 1))].name);
-        } else if (roll < 50) {
+        } else if (roll < 42) {
             s.act = Act::Build;
-        } else if (roll < 80) {
+        } else if (roll < 68) {
             s.act = Act::Allocate;
+            s.yes = pick(0, 2) != 0;
+        } else if (roll < 78) {
+            s.act = Act::Edit;
+            s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
+            s.row = pick(0, 999);
+            s.column = pick(0, 1);
+            s.text = s.column == 0 ? QStringLiteral("Q%1").arg(pick(1, 9))
+                                   : QString::fromUtf8(kDescriptions[pick(0, int(std::size(kDescriptions)) - 1)]);
+            s.cell = CellLeave(pick(0, 3));
+            s.yes = pick(0, 2) != 0;
+            if (s.leave == Leave::Kept) // a window still open holds an unwritten row: the step leaves it
+                s.leave = Leave::Zapri;
+        } else if (roll < 86) {
+            s.act = Act::Post;
+            const QDate d(kWalkYear, pick(1, 12), pick(1, 28));
+            s.od = typed(d, rng);
+            s.row = pick(0, 999);
+            s.kindRow = pick(0, 999);
+            s.text = QStringLiteral("%1,%2").arg(pick(1, 99999)).arg(pick(0, 99), 2, 10, QLatin1Char('0'));
+            s.cell = pick(0, 2) == 0 ? CellLeave::Escape : CellLeave::Down;
+            s.yes = pick(0, 2) != 0;
+            if (s.leave == Leave::Kept)
+                s.leave = Leave::Zapri;
+        } else if (roll < 88) {
+            s.act = Act::Delete;
+            s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
+            s.row = pick(0, 999);
             s.yes = pick(0, 2) != 0;
         } else if (roll < 93) {
             s.act = Act::Open;
@@ -157,9 +239,12 @@ std::vector<Step> generate(std::uint32_t seed, int count)
         if (s.act == Act::Build || s.act == Act::Allocate) {
             s.cumulative = pick(0, 1) == 0;
             s.kind = s.cumulative ? pick(0, 3) : pick(0, 1);
-            const auto [a, b] = days(rng, s.cumulative);
+            const auto [a, b] = days(rng);
             s.od = typed(a, rng);
             s.dd = typed(b, rng);
+            s.exported = s.act == Act::Build && s.cumulative && pick(0, 3) == 0;
+            s.during = pick(0, 3) == 0 ? During(pick(1, 4)) : During::None;
+            s.printed = s.act == Act::Build && s.cumulative && pick(0, 4) == 0;
         }
         out.push_back(s);
     }

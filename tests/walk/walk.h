@@ -21,8 +21,20 @@ enum class Act {
     Build,     // a statement window opened, its dates typed, the statement asked for
     Allocate,  // a statement window opened on its dates, an allocation kind run, its questions answered
     Open,      // a window of the menu opened and left again
-    Entry,     // the firm entry switched: the base entry or the KOMUNALA entry of the same databases
+    Entry,     // the firm entry switched as the firm menu does: the base entry or KOMUNALA on the same databases
+    Edit,      // a cell of a code list typed key by key (a code renamed, a description) and left
+    Delete,    // a row of a code list deleted with "Brisanje", its questions answered
+    Post,      // a direct posting typed into a new row of "Direktne knjižbe" and saved or dropped
 };
+
+// How a typed cell is left: Enter (the row written when the window is left), Down (the row
+// written at once), Esc twice (the cell and the row's changes dropped), or the window closed
+// with the cell still open.
+enum class CellLeave { Enter, Down, Escape, Open };
+
+// What the user does while a build or run works: nothing, a click into the statement grid, the
+// request asked for once more, the window closed, another window opened.
+enum class During { None, Click, Again, Close, Other };
 
 // How a window is left.
 enum class Leave { Zapri, Close, Escape, Kept };
@@ -34,9 +46,19 @@ struct Step {
     QString od, dd;             // Build, Allocate: the texts typed into the date boxes
     int kind = 0;               // Allocate: 0 default, 1 key table, 2 factors, 3 KOMUNALA year to date
     bool yes = true;            // every question of the step answered Da (else Ne)
-    QString window;             // Open: the registered window's name
-    Leave leave = Leave::Close; // Open, Build, Allocate
+    QString window;             // Open: the registered window's name; Edit, Delete: the code list's
+    Leave leave = Leave::Close; // how the step's window is left
     bool komunala = false;      // Entry
+    int row = 0;                // Edit, Delete: the row of the list (by its code's order, wrapping)
+    int column = 0;             // Edit: 0 the code (renamed within its group), 1 the description
+    QString text;               // Edit: what is typed (after the group head's code, for a code)
+    CellLeave cell = CellLeave::Enter; // Edit
+    bool exported = false;      // Build: the statement shown is transferred to a spreadsheet
+    bool printed = false;       // Build: the statement shown is printed ("Tiskaj") to a PDF file
+    During during = During::None; // Build, Allocate
+    int kindRow = 0;            // Post: the kind (a leaf of the kinds' list, by order, wrapping);
+                                // its centre is `row` of the centres' leaves, its date `od`, its
+                                // amount `text`; saved (Down) or dropped (Escape) by `cell`
 
     // The step in words, one line (the case file's line; decode reads it back).
     QString encode() const;
@@ -58,6 +80,8 @@ struct Plant {
     int afterStep = -1;
     // Runs with the folder of the installation.
     std::function<void(const QString &folder)> apply;
+    // Changes the statement grid the step's window showed, as a faulty window would show it.
+    std::function<void(QStringList &grid)> shown;
 };
 
 struct Outcome {

@@ -24,11 +24,18 @@ const std::vector<WalkUser> &walkUsers();
 inline constexpr int kWalkYear = 2025;
 QDate walkToday();
 
+// Which installation the walk copies for a sequence: "" the demo firm, "small-inventory" the demo
+// firm with a small inventory (ZEV_WALK_INSTALLATION sets it for a run).
+void setInstallationKind(const QString &kind);
+
 // A copy of the walk's demo installation (written once per program by the demo writer, small)
-// in a folder of its own, with the walk's users added; opened as the start-up opens the firm.
+// in a folder of its own, with the walk's users added; the session loads it as the start-up
+// loads the firm of its settings file.
 class Installation {
 public:
     Installation();
+    // An installation the walk made already (a user's projection), used where it is.
+    explicit Installation(const QString &folder);
     ~Installation();
     Installation(const Installation &) = delete;
     Installation &operator=(const Installation &) = delete;
@@ -48,8 +55,8 @@ public:
     Sql(const Sql &) = delete;
     Sql &operator=(const Sql &) = delete;
     void attach(const QString &path, const char *alias);
-    // Every row, columns joined by "|" (Null as "NULL"); a refused query gives no rows and
-    // sets error().
+    // Every row, columns joined by "|" (Null as "NULL"); a refused query gives no rows, sets
+    // error() and fails the running test.
     QStringList rows(const QString &sql) const;
     bool exec(const QString &sql);
     QString error() const { return error_; }
@@ -60,6 +67,42 @@ private:
     sqlite3 *db_ = nullptr;
     mutable QString error_;
 };
+
+// A code list the walk edits through its window: the window, the file, table, code column and
+// description column of its rows.
+struct CodeList {
+    const char *window, *file, *table, *key, *text;
+    // The places ("file|table|column") of other lists of the same codes' shape: the kinds of the
+    // other statement variants have lists, charts' columns and own databases of their own, and
+    // the archive year's ledger keeps its own copy of the kinds; an equal value there is another
+    // list's code, not a reference to this one.
+    const char *otherLists = nullptr;
+};
+const std::vector<CodeList> &codeLists();
+const CodeList *codeList(const QString &window);
+// The list's codes in their order, read with plain SQL.
+QStringList codesOf(const QString &folder, const CodeList &list);
+// The codes no other code begins with (a centre or kind a posting may name, not a group head).
+QStringList leafCodesOf(const QString &folder, const CodeList &list);
+// The code of a step's row (wrapping), "" for an empty list.
+QString codeAt(const QString &folder, const CodeList &list, int row);
+// The description stored for a code.
+QString textOf(const QString &folder, const CodeList &list, const QString &code);
+// The code a rename types: the code of its nearest group head, then the step's text.
+QString renamedCode(const QString &folder, const CodeList &list, const QString &code, const QString &suffix);
+// Every cell of every database file below `folder` and every key of its settings files that
+// holds `code` as its value (the list's own code column aside), by its place
+// ("file|table|column|rowid", "file|[section]|key|"), with that value.
+std::map<QString, QString> cellsHolding(const QString &folder, const CodeList &list, const QString &code);
+// The value a place of cellsHolding holds now.
+QString valueAt(const QString &folder, const QString &place);
+
+// The statement grid the director is shown for od..dd in the cumulative (or period) window of the
+// installation in `folder`, by a child process of this program that loads it as the start-up
+// does, logs in and asks for the statement as the walk does; nothing (and `why`) when it shows
+// none.
+std::optional<QStringList> directorsGrid(const QString &folder, bool cumulative, const QDate &od, const QDate &dd,
+                                         QString *why);
 
 // A parsed typed date: what a user's text means when read as the program's conventions say (a
 // day, a month and a four-digit year; "," typed as "."), or nothing.
@@ -73,6 +116,18 @@ struct Model {
     struct Shown {
         bool cumulative;
         QDate od, dd;
+        // The statement grid as the window showed it, one row a line, cells joined by "\t"; its
+        // columns are cost centres (Analitično) or the leading places of their codes (the other
+        // levels), as `exactColumns` says.
+        QStringList grid;
+        bool exactColumns = false;
+        // The spreadsheet the step transferred the statement into ("" none), and whether the
+        // step asked for one.
+        QString exported;
+        bool exportAsked = false;
+        // The text of the sheet the step printed to PDF ("" none), and whether it asked.
+        QString printed;
+        bool printAsked = false;
     };
     std::optional<Shown> shown;          // what a statement window showed after the step
     QString user;                        // who is logged in ("" before the first login)
@@ -83,6 +138,13 @@ struct Model {
     bool typedSlip = false;              // the step typed a date without a valid reading
     QStringList messages;                // what the program said during the step
     qint64 stoppedAfterMs = 0;           // the step's build was stopped by the walk's user after so long
+    // The code list row an Edit or Delete step found in its window ("" when the user's list does
+    // not hold it), and what it typed.
+    QString editedCode, typed;
+    // A Post step: the row typed ("yyyy-mm-dd|centre|kind|cents", the date "" when it has no
+    // reading), and whether it was confirmed (left by Down) or dropped.
+    QString posted;
+    bool postConfirmed = false;
 };
 
 // Every invariant: `before` runs before a step (snapshots), `after` checks after it.

@@ -39,7 +39,7 @@ QString walkSeed(std::uint32_t seed, int steps, const QString &folder, walk::Out
 TEST(WalkSeeds, EveryInvariantHoldsAfterEveryStepOfTheFixedSeeds)
 {
     testsupport::TempDir cases;
-    for (const std::uint32_t seed : {2u, 6u, 16u}) {
+    for (const std::uint32_t seed : {47u, 52u, 55u, 69u}) {
         walk::Outcome out;
         const QString file = walkSeed(seed, 10, cases.path(), out);
         EXPECT_TRUE(file.isEmpty()) << "seed " << seed << ": " << (out.failure ? out.failure->text().toStdString() : std::string())
@@ -111,4 +111,22 @@ TEST(WalkLong, NewSeedsForAsLongAsAsked)
               << std::endl;
     for (const QString &f : failures)
         std::cout << "[walk]   " << f.toStdString() << std::endl;
+}
+
+// The firm with a small inventory: its issues and returns are in every statement the walk checks
+// (the walk reckons them itself from the inventory's database), in both firm entries.
+TEST(WalkInstallations, TheSmallInventorysIssuesAreInEveryStatement)
+{
+    walk::setInstallationKind(QStringLiteral("small-inventory"));
+    std::vector<walk::Step> steps;
+    for (const char *line : {"login user=DIREKTOR", "build window=cumulative od=01.03.2025 dd=31.03.2025 leave=Kept",
+                             "build window=period od=05.04.2025 dd=30.06.2025 leave=Zapri",
+                             "allocate window=cumulative od=01.05.2025 dd=31.05.2025 kind=default answer=Da leave=Kept",
+                             "entry name=KOMUNALA", "build window=cumulative od=01.07.2025 dd=31.07.2025 leave=Kept",
+                             "login user=VODJA", "build window=cumulative od=01.03.2025 dd=31.03.2025 leave=Kept"})
+        steps.push_back(*walk::Step::decode(QString::fromLatin1(line)));
+    const walk::Outcome out = walk::run(steps);
+    walk::setInstallationKind(QString());
+    EXPECT_FALSE(out.failure.has_value()) << out.failure->text().toStdString();
+    EXPECT_EQ(out.steps, int(steps.size()));
 }
