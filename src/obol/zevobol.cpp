@@ -428,7 +428,13 @@ void ZevObol::activity(QCheckBox *box)
 void ZevObol::mnuexcel_Click()
 {
     requireShownStatement();
-    const QString name = QStringLiteral("OBOL ") + datumod->Text() + QLatin1Char(' ') + datumdo->Text();
+    // The sheet is named for the statement the grid holds, not for dates typed (or refused) since.
+    if (!state_.obolOdprt || !state_.shown.opened) {
+        ui::prompter().msgBox(QStringLiteral("Obol ni prikazan, zato ga ni mogoče prenesti v Excel."),
+                              ui::vbExclamation, QStringLiteral("Opozorilo"));
+        return;
+    }
+    const QString name = QStringLiteral("OBOL ") + state_.shown.od + QLatin1Char(' ') + state_.shown.dd;
     const QString folder = core::usableExportFolder();
     if (folder.isEmpty())
         return;

@@ -332,6 +332,8 @@ std::optional<Failure> statementOutput(const Model::Shown &shown, bool limited, 
     if (!shown.exportAsked)
         return std::nullopt;
     ++checks;
+    if (shown.exported.isEmpty() && told)
+        return std::nullopt;
     if (shown.exported.isEmpty())
         return Failure{QStringLiteral("output"), where, QStringLiteral("the statement transferred to a spreadsheet, or the words why not"),
                        QStringLiteral("no file")};
