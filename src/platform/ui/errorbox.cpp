@@ -1,5 +1,6 @@
 #include "platform/ui/errorbox.h"
 
+#include "platform/db/dberror.h"
 #include "platform/ui/prompter.h"
 
 namespace ui {
@@ -14,6 +15,12 @@ QString errorBoxText(const QString &label, long number, const QString &source,
 void showErrorBox(const QString &label, long number, const QString &source,
                   const QString &description)
 {
+    // The database's refusal of a row the session's user may not write is in words already
+    // (who, which table, why, who may): it is a warning to the user, not a fault of the program.
+    if (number == db::dberr::NotPermitted) {
+        prompter().msgBox(description, vbExclamation, QStringLiteral("Opozorilo"));
+        return;
+    }
     prompter().msgBox(errorBoxText(label, number, source, description), vbOKOnly,
                       QStringLiteral("Napaka"));
 }

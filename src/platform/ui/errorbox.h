@@ -12,7 +12,8 @@ namespace ui {
 QString errorBoxText(const QString &label, long number, const QString &source,
                      const QString &description);
 
-// Shows the box through the current prompter.
+// Shows the box through the current prompter; the refusal of a write the session's user may not
+// make is shown as the warning its words are.
 void showErrorBox(const QString &label, long number, const QString &source,
                   const QString &description);
 void showErrorBox(const QString &label, const vb::Error &e);

@@ -134,6 +134,13 @@ TEST(ErrorBox, TextHasTheLabelAndNumberThenSourceAndDescription)
     EXPECT_EQ(p.calls()[0].style, ui::vbOKOnly);
     EXPECT_EQ(p.calls()[0].text, QStringLiteral("\u0160tevilka napake: LOGIN94\rZEV\rInvalid use of Null"));
     EXPECT_EQ(p.calls()[1].text, QStringLiteral("\u0160tevilka napake: 13\rZEV\rType mismatch"));
+
+    // A write the session's user may not make is refused in the database's own words.
+    p.answer(ui::vbOK);
+    ui::showErrorBox(vb::Error(3033, "db.Connection", "Uporabnik X ne sme spremeniti zapisa tabele NALOGI."));
+    ASSERT_EQ(p.calls().size(), 3u);
+    EXPECT_EQ(p.calls()[2].title, "Opozorilo");
+    EXPECT_EQ(p.calls()[2].text, QStringLiteral("Uporabnik X ne sme spremeniti zapisa tabele NALOGI."));
 }
 
 // Runs `act` on the first modal dialog that opens (polling, so exec() can start first).
