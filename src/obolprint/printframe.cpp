@@ -60,6 +60,9 @@ PrintFrame::PrintFrame(const QString &name, const QString &caption, const FrameL
 
 PrintFrame::~PrintFrame()
 {
+    // The children go after this body, and the focus they give up must not reach a frame that
+    // is no longer one.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     auto &picker = dialogs::GridR::instance();
     if (picker.isVisible() && picker.rs == picker_)
         picker.Unload();
