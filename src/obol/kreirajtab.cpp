@@ -22,6 +22,7 @@
 #include "platform/vb/typeddate.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace obol {
@@ -58,6 +59,28 @@ void showNotices(const QStringList &notices)
 {
     for (const QString &n : notices)
         inform(n);
+}
+
+// Runs builds that gather their notices in `notices`: a build stopped or refused is told after the
+// notices gathered so far; `work` answering false (the user declined, or it told why) ends it
+// without a word more.
+bool buildsRan(QStringList &notices, const std::function<bool()> &work)
+{
+    try {
+        validateCutOffs();
+        if (!work())
+            return false;
+    } catch (const BuildStopped &) {
+        showNotices(notices);
+        inform(kBuildStoppedMessage);
+        return false;
+    } catch (const BuildRefused &e) {
+        showNotices(notices);
+        refuse(e);
+        return false;
+    }
+    showNotices(notices);
+    return true;
 }
 
 // Builds one month or period; the notices are collected for the end of the run.
@@ -148,24 +171,14 @@ bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, v
         return false;
     }
     QStringList notices;
-    try {
-        validateCutOffs();
+    return buildsRan(notices, [&] {
         for (const MonthOutOfDate &m : stale) {
             if (oneMonth && !mayReplaceStoredDays(m.from, m.to))
                 return false;
             build(st, progress, Mode::Cumulative, kKumulativni, m.from, m.to, notices);
         }
-    } catch (const BuildStopped &) {
-        showNotices(notices);
-        inform(kBuildStoppedMessage);
-        return false;
-    } catch (const BuildRefused &e) {
-        showNotices(notices);
-        refuse(e);
-        return false;
-    }
-    showNotices(notices);
-    return true;
+        return true;
+    });
 }
 
 bool periodTableOutOfDate(const QString &table, vb::Date from, vb::Date to)
@@ -281,21 +294,9 @@ bool periodTableReadable(const QString &table)
     st.rsVsp = openKindsLookup(Mode::Period);
     BuildProgress progress;
     QStringList notices;
-    try {
-        validateCutOffs();
-        if (!buildPeriod(st, progress, table, period->od, period->dd, notices, QStringList{table}))
-            return false;
-    } catch (const BuildStopped &) {
-        showNotices(notices);
-        inform(kBuildStoppedMessage);
-        return false;
-    } catch (const BuildRefused &e) {
-        showNotices(notices);
-        refuse(e);
-        return false;
-    }
-    showNotices(notices);
-    return true;
+    return buildsRan(notices, [&] {
+        return buildPeriod(st, progress, table, period->od, period->dd, notices, QStringList{table});
+    });
 }
 
 QString archivedBuildRefusal(const QStringList &months, bool comparison)

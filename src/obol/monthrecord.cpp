@@ -108,6 +108,28 @@ QStringList monthsWithRows(const QString &first, const QString &last)
     return out;
 }
 
+// Replaces the record of `key` in `table` (its key column `keyColumn`) with the ledger state `s`;
+// `moreColumns` and `moreValues` ("A, B, " and "a, b, ") stand between the key and the state.
+void replaceRecord(const QString &table, const QString &keyColumn, const QString &key, const QString &moreColumns,
+                   const QString &moreValues, const LedgerState &s)
+{
+    const auto &c = core::connections();
+    QString del = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral("='") +
+                  quoted(key) + QLatin1Char('\'');
+    QString ins = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + keyColumn + QStringLiteral(", ") +
+                  moreColumns + QStringLiteral("KNJIZB, DEBET, KREDIT, SPREMEMBA, OBOLKNJIZB, OBOLZNESEK) VALUES ('") +
+                  quoted(key) + QStringLiteral("', ") + moreValues + QString::number(s.count) + QStringLiteral(", ") +
+                  amountLiteral(s.debit) + QStringLiteral(", ") + amountLiteral(s.credit) + QStringLiteral(", '") +
+                  quoted(s.lastChange) + QStringLiteral("', ") + QString::number(s.directCount) + QStringLiteral(", ") +
+                  amountLiteral(s.directSum) + QStringLiteral(")");
+    if (c.sqlZev) {
+        core::TranslateSqlForServer(del);
+        core::TranslateSqlForServer(ins);
+    }
+    c.cnZev->Execute(del);
+    c.cnZev->Execute(ins);
+}
+
 } // namespace
 
 namespace {
@@ -167,25 +189,13 @@ LedgerState ledgerStateOf(vb::Date from, vb::Date to)
 
 void recordMonth(const QString &month, vb::Date from, vb::Date to, const LedgerState &s)
 {
-    const auto &c = core::connections();
     if (!core::MainTableExists(kMonthRecords))
         createRecords();
-    QString del = QStringLiteral("DELETE FROM ") + kMonthRecords + QStringLiteral(" WHERE MESEC='") + quoted(month) +
-                  QLatin1Char('\'');
-    QString ins = QStringLiteral("INSERT INTO ") + kMonthRecords +
-                  QStringLiteral(" (MESEC, DATUMOD, DATUMDO, KNJIZB, DEBET, KREDIT, SPREMEMBA, OBOLKNJIZB, OBOLZNESEK) "
-                                 "VALUES ('") +
-                  quoted(month) + QStringLiteral("', datevalue('") + shortDate(from) + QStringLiteral("'), datevalue('") +
-                  shortDate(to) + QStringLiteral("'), ") + QString::number(s.count) + QStringLiteral(", ") +
-                  amountLiteral(s.debit) + QStringLiteral(", ") + amountLiteral(s.credit) + QStringLiteral(", '") +
-                  quoted(s.lastChange) + QStringLiteral("', ") + QString::number(s.directCount) + QStringLiteral(", ") +
-                  amountLiteral(s.directSum) + QStringLiteral(")");
-    if (c.sqlZev) {
-        core::TranslateSqlForServer(del);
-        core::TranslateSqlForServer(ins);
-    }
-    c.cnZev->Execute(del);
-    c.cnZev->Execute(ins);
+    replaceRecord(kMonthRecords, QStringLiteral("MESEC"), month,
+                  QStringLiteral("DATUMOD, DATUMDO, "),
+                  QStringLiteral("datevalue('") + shortDate(from) + QStringLiteral("'), datevalue('") + shortDate(to) +
+                      QStringLiteral("'), "),
+                  s);
 }
 
 QString monthRecordText(const QString &month)
@@ -302,23 +312,9 @@ void createPeriodRecords()
 
 void recordPeriodTable(const QString &table, const LedgerState &s)
 {
-    const auto &c = core::connections();
     if (!core::MainTableExists(kPeriodRecords))
         createPeriodRecords();
-    QString del = QStringLiteral("DELETE FROM ") + kPeriodRecords + QStringLiteral(" WHERE TABELA='") + quoted(table) +
-                  QLatin1Char('\'');
-    QString ins = QStringLiteral("INSERT INTO ") + kPeriodRecords +
-                  QStringLiteral(" (TABELA, KNJIZB, DEBET, KREDIT, SPREMEMBA, OBOLKNJIZB, OBOLZNESEK) VALUES ('") +
-                  quoted(table) + QStringLiteral("', ") + QString::number(s.count) + QStringLiteral(", ") +
-                  amountLiteral(s.debit) + QStringLiteral(", ") + amountLiteral(s.credit) + QStringLiteral(", '") +
-                  quoted(s.lastChange) + QStringLiteral("', ") + QString::number(s.directCount) + QStringLiteral(", ") +
-                  amountLiteral(s.directSum) + QStringLiteral(")");
-    if (c.sqlZev) {
-        core::TranslateSqlForServer(del);
-        core::TranslateSqlForServer(ins);
-    }
-    c.cnZev->Execute(del);
-    c.cnZev->Execute(ins);
+    replaceRecord(kPeriodRecords, QStringLiteral("TABELA"), table, QString(), QString(), s);
 }
 
 PeriodTableState periodTableState(const QString &table, vb::Date from, vb::Date to)
