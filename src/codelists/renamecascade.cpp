@@ -452,18 +452,23 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait, 
         r.error = e.description();
         r.errorNumber = e.number();
     };
-    // The batches committed before one whose commit is refused are changed back, each in a
-    // transaction of its own, so that the rename stays all or nothing.
+    // What this run committed in the batches before one whose commit is refused is changed back,
+    // each batch in a transaction of its own, so that the run stays all or nothing. A database an
+    // earlier run of the rename changed keeps its new code: taking it back would move the firm
+    // further from the finished rename than this run found it.
     auto undoCommitted = [&](size_t failedBatch) {
         for (size_t i = 0; i < failedBatch; ++i) {
             Batch &b = batches[i];
+            QStringList takenBack;
             try {
                 b.cn->BeginTrans();
                 b.begun = true;
                 for (const Part &p : parts)
-                    if (!p.cn && p.batch == int(i))
+                    if (!p.cn && p.batch == int(i) && !p.database->changedBefore) {
                         for (const QString &sql : p.undo)
                             b.cn->Execute(qualified(sql, p.schema));
+                        takenBack << p.database->name;
+                    }
                 b.cn->CommitTrans();
                 b.begun = false;
             } catch (const vb::Error &) {
@@ -473,8 +478,8 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait, 
                 }
                 continue; // left changed: still named among the changed databases
             }
-            r.undone << b.names;
-            for (const QString &n : b.names)
+            r.undone << takenBack;
+            for (const QString &n : takenBack)
                 r.changed.removeAll(n);
         }
     };

@@ -13,7 +13,8 @@
 // Every statement of every database runs before anything is committed, so a database that
 // refuses the rename (another user holding it, a read-only file) leaves all of them unchanged.
 // When a commit is refused after other connections committed (a program reading a file of a later
-// connection at that moment), the committed files are changed back.
+// connection at that moment), what this run committed is changed back: the run is all or nothing.
+// A database an earlier run of the same rename committed (changedBefore) keeps the new code it had.
 #include "codelists/codecatalogue.h"
 
 #include <QList>
@@ -43,6 +44,9 @@ struct CascadeDatabase {
     std::function<QStringList(const std::shared_ptr<db::Connection> &)> undoFromTables = {};
     CatalogueDb db = CatalogueDb::CodeLists; // what kind of database of a firm it is
     QString variant;                         // an own database's OBOL variant ("", "1".."3")
+    // Committed by an earlier run of the same rename (one broken off between its commits): it
+    // holds the new code already, and a refused commit of this run leaves it so.
+    bool changedBefore = false;
 };
 
 struct CascadeResult {
@@ -50,7 +54,8 @@ struct CascadeResult {
     QString failed;       // the database that refused or failed to commit ("" when none)
     QString error;        // its error
     long errorNumber = 0; // and its number (another user holding it: db::dberr::Locked)
-    // The databases a refused commit found committed and changed back ("" when none was).
+    // The databases a refused commit found committed by this run and changed back ("" when none
+    // was); those an earlier run changed stay among `changed`.
     QStringList undone;
 };
 

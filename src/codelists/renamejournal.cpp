@@ -72,6 +72,7 @@ QList<CascadeDatabase> cascadeOf(const RenameJournal &j, const CatalogueList &li
         CascadeDatabase c{d.name, d.connStr, {}, {}};
         c.db = d.db;
         c.variant = d.variant;
+        c.changedBefore = d.committed;
         const CatalogueDb kind = d.db;
         const QString variant = d.variant, oldCode = j.oldCode, newCode = j.newCode;
         c.fromTables = [l, kind, variant, oldCode, newCode](const std::shared_ptr<db::Connection> &cn) {
@@ -291,14 +292,22 @@ bool finishUnfinishedRenames(const QString &title)
                                   ui::vbOKOnly | ui::vbInformation, title);
             continue;
         }
-        // The journal stays for the next opening.
+        // This run took back what it had committed (runCascade): every database holds what it held
+        // before it, and the journal stays for the next opening.
         settle(file, list, *j, r, true);
         allFinished = false;
+        QStringList renamed, notYet;
+        for (const auto &d : j->databases)
+            (d.committed ? renamed : notYet) << d.name;
         ui::prompter().msgBox(broken + QStringLiteral(" in ga tudi zdaj ni bilo mogoče dokončati: sprememba v bazi \"%1\" "
-                                                      "ni uspela.\r\n%2\r\nDel baz ima šifro %3, del še %4 (%5). "
-                                                      "Program bo preimenovanje dokončal ob naslednjem odprtju podjetja; "
-                                                      "dotlej šifer tega seznama ni mogoče preimenovati.")
-                                           .arg(r.failed, r.error, j->newCode, j->oldCode, reachedText),
+                                                      "ni uspela.\r\n%2\r\nTa poskus ni spremenil ničesar: šifro %3 "
+                                                      "imajo še naprej %4, šifro %5 pa %6. Program bo preimenovanje "
+                                                      "dokončal ob naslednjem odprtju podjetja; dotlej šifer tega seznama "
+                                                      "ni mogoče preimenovati.")
+                                           .arg(r.failed, r.error, j->newCode,
+                                                renamed.isEmpty() ? QStringLiteral("le nekatere") : renamed.join(QStringLiteral(", ")),
+                                                j->oldCode,
+                                                notYet.isEmpty() ? QStringLiteral("nobena") : notYet.join(QStringLiteral(", "))),
                               ui::vbOKOnly | ui::vbCritical, title);
     }
     return allFinished;

@@ -6,7 +6,10 @@
 // away once every database and the settings keys hold the new code, or when nothing was changed.
 // A journal found when a firm is opened (the program's next start, a change of firm, another user
 // starting the program) is an unfinished rename: it is finished over the databases it names and
-// the user is told. While one cannot be finished, no code of that list is renamed.
+// the user is told. A finishing run is all or nothing as the first run is: when one of its later
+// commits is refused, it takes back what its earlier commits changed (the databases the first run
+// changed keep the new code), the journal stays as it was, and the next opening tries again.
+// While one cannot be finished, no code of that list is renamed.
 //
 // A rename under way holds a record lock on the journal's lock file (its name + ".lock"), which
 // goes with its process however it ends: a journal whose lock is held belongs to a rename still

@@ -2,12 +2,14 @@
 // files than SQLite attaches to one connection (ten) all take the new code, through the window;
 // and a file that refuses is the one the user is told of, with nothing changed anywhere.
 #include "codelists/renamecascade.h"
+#include "codelists/renamejournal.h"
 #include "codelists/sifnal.h"
 #include "codelistsfixture.h"
 
 #include "platform/grid/datagrid.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -119,6 +121,66 @@ TEST_F(ManyFirms, ACommitRefusedAfterAnotherBatchCommittedChangesTheCommittedFil
     EXPECT_EQ(held("101"), QStringList(kFirms + 1, "0"));
     EXPECT_EQ(held("100"), QStringList(kFirms + 1, "1"));
     EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT nalog FROM NALOGI ORDER BY nalog"), QStringList({"100", "200"}));
+}
+
+// A rename broken off after its first commit (the program killed: the journal names every file,
+// the first batch's as changed) is finished at the next opening while a program reads a file of
+// the last batch: that commit is refused. The finishing run takes back only what it committed
+// itself, so every file holds what it held before the run (the first batch's the new code), the
+// journal stays as it was, the user is told that nothing was changed, and the opening after it
+// finishes the rename.
+TEST_F(ManyFirms, AFinishingRunRefusedAtALaterCommitLeavesTheFilesAsItFoundThem)
+{
+    const auto reached = codelists::reachedDatabases(codelists::renameTargets());
+    ASSERT_GT(reached.size(), codelists::kMaxAttachedFiles + 1);
+    const auto all = codelists::cascadeDatabases(codelists::renameTargets(), "100", "101");
+    // The first run's first commit: the files of the first batch.
+    const auto first = all.mid(0, codelists::kMaxAttachedFiles + 1);
+    ASSERT_TRUE(codelists::runCascade(first).failed.isEmpty());
+    codelists::RenameJournal journal{QStringLiteral("NALOGI"), QStringLiteral("100"), QStringLiteral("101"), {}};
+    for (int i = 0; i < reached.size(); ++i)
+        journal.databases << codelists::RenameJournal::Database{reached[i].name, reached[i].connStr, reached[i].db,
+                                                                reached[i].variant, i < first.size()};
+    const QString file = codelists::renameJournalFile(QStringLiteral("NALOGI"));
+    ASSERT_FALSE(file.isEmpty());
+    codelists::writeRenameJournal(file, journal);
+    const QStringList split = held("101");
+    ASSERT_GT(split.count("1"), 0) << split.join(",").toStdString();
+    ASSERT_GT(split.count("0"), 0) << split.join(",").toStdString();
+    ASSERT_EQ(firm.column("TOLSIF.MDB", "SELECT nalog FROM NALOGI ORDER BY nalog"), QStringList({"101", "200"}));
+
+    // A reader of the last firm's ledger, a file of the later batch.
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(firm.file(ledger(kFirms).toLatin1().constData())).constData(), &reader),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM PROMET;", nullptr, nullptr, nullptr), SQLITE_OK);
+    core::connections().cnTol->setCommandTimeout(1);
+    {
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        EXPECT_FALSE(codelists::finishUnfinishedRenames(QStringLiteral("Preimenovanje")));
+        ASSERT_EQ(prompts.texts().size(), 1);
+        const QString told = prompts.texts()[0];
+        EXPECT_TRUE(told.contains(QStringLiteral("Ta poskus ni spremenil ničesar: šifro 101 imajo še naprej šifranti")))
+            << told.toStdString();
+        EXPECT_TRUE(told.section(QStringLiteral("šifro 100 pa "), 1).contains(ledger(kFirms))) << told.toStdString();
+    }
+    sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(held("101"), split);
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT nalog FROM NALOGI ORDER BY nalog"), QStringList({"101", "200"}));
+    const auto kept = codelists::readRenameJournal(file);
+    ASSERT_TRUE(kept.has_value());
+    for (int i = 0; i < kept->databases.size(); ++i)
+        EXPECT_EQ(kept->databases[i].committed, i < first.size()) << kept->databases[i].name.toStdString();
+
+    // The next opening, with nobody reading, finishes it.
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    EXPECT_TRUE(codelists::finishUnfinishedRenames(QStringLiteral("Preimenovanje")));
+    EXPECT_EQ(held("101"), QStringList(kFirms + 1, "1"));
+    EXPECT_EQ(held("100"), QStringList(kFirms + 1, "0"));
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 } // namespace
