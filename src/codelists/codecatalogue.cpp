@@ -77,6 +77,9 @@ QList<CatalogueList> build()
             ref(D::Own, "porabamehanizacije", "sifra"),
             ref(D::SmallInventory, "promet", "NALOG"),
         }};
+    // A summary centre's code begins the codes of its centres.
+    out.back().groupHead = -1;
+    out.back().groupName = QStringLiteral("skupina stroškovnih mest");
 
     // The kinds of revenue and expense of each OBOL variant: the chart's kind column of the
     // variant, the plan and statement rows of the variant's own database, the warehouses' kind.
@@ -95,6 +98,10 @@ QList<CatalogueList> build()
                                  // Read by the statement build of whichever variant is in force.
                                  ref(D::Sales, "sifsklad", "OBOLVSP"),
                              }};
+        // The cumulative statement sums the kinds of one group (the first two characters of their
+        // codes) under the line of the kind whose code is those two characters.
+        out.back().groupHead = 2;
+        out.back().groupName = QStringLiteral("skupina vrst");
     }
 
     // The chart of accounts.
@@ -173,6 +180,7 @@ QList<LookAlike> buildLookAlikes()
         l(D::Sales, "promet", "SIFRADOK", "the kind of the document (DOB, IZD, B01 ...), not a partner group"),
         l(D::Sales, "gladok", "SIFRADOK", "the kind of the document (DOB, IZD, B01 ...), not a partner group"),
         l(D::Sales, "racuni", "vrstadok", "the kind of the invoice (RAC, PRA, AVA ...)"),
+        l(D::Sales, "porabe", "sifra", "the sales kinds' own list (01 Veleprodaja ...)"),
         l(D::SmallInventory, "promet", "SIFRADOK", "the kind of the document (DOB ...), not a partner group"),
         l(D::SmallInventory, "gladok", "SIFRADOK", "the kind of the document (DOB ...), not a partner group"),
         l(D::Sales, "promet", "SKL", "a warehouse (sifsklad.Skl)"),
@@ -272,6 +280,12 @@ const QList<ConditionReference> &conditionReferences()
 {
     static const QList<ConditionReference> list = buildConditions();
     return list;
+}
+
+bool mayHeadGroup(const CatalogueList &list, const QString &code)
+{
+    const QString c = code.trimmed();
+    return !c.isEmpty() && (list.groupHead < 0 || (list.groupHead > 0 && c.size() == list.groupHead));
 }
 
 const CatalogueList *catalogueList(const QString &table)

@@ -55,6 +55,12 @@ struct CatalogueList {
     QString key;     // its code column
     CatalogueDb db;  // the database that holds it
     QList<CatalogueColumn> columns;
+    // A code that heads a group: the codes of the list that begin with it are read with it as one
+    // (a summary centre's rows, a statement's group line of kinds), so it is in use while they are
+    // there. 0: the list has no groups; -1: every code heads the codes that begin with it; n: a
+    // code of n characters does.
+    int groupHead = 0;
+    QString groupName; // as the user is told: "skupina vrst"
 };
 
 struct LookAlike {
@@ -92,6 +98,9 @@ const QList<SettingsKey> &settingsKeys();
 QList<SettingsKey> settingsKeysOf(const QString &table);
 // The conditions over a list's table.
 const QList<ConditionReference> &conditionReferences();
+
+// Whether `code` of the list can head a group (see CatalogueList::groupHead).
+bool mayHeadGroup(const CatalogueList &list, const QString &code);
 
 // The list kept in `table` (compared without regard to letter case), or nullptr.
 const CatalogueList *catalogueList(const QString &table);

@@ -86,9 +86,19 @@ CodeListWindow::CodeListWindow(QWidget *parent) : QWidget(parent, Qt::Window)
             const vb::Variant now = Tabela->Columns(0).Value();
             const QString oldCode = old.isNull() || old.isEmpty() ? QString() : old.toString();
             const QString newCode = now.isNull() || now.isEmpty() ? QString() : now.toString();
-            if (!oldCode.trimmed().isEmpty() && newCode != oldCode && refuseCodeInUse(oldCode, false)) {
-                cancel = 1;
-                return;
+            // The code's own rows (a partner's phones and contract data) name it as well: the list
+            // does not carry a change into them, so they refuse it as any other use does.
+            QList<CodeUse> own;
+            if (!oldCode.trimmed().isEmpty() && newCode != oldCode) {
+                if (refuseCodeInUse(oldCode, false, &own)) {
+                    cancel = 1;
+                    return;
+                }
+                if (!own.isEmpty()) {
+                    tellCodeInUse(oldCode, own, false);
+                    cancel = 1;
+                    return;
+                }
             }
         }
         columnCheck(col, old, cancel);

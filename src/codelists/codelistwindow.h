@@ -80,6 +80,9 @@ public:
     QString sortField;
     int filterSlot = 0;
 
+    // The table of the list's codes ("" for a list whose codes no other rows carry).
+    const QString &listTable() const { return codeTable; }
+
     // The text of the record caption for a position ("Zapis: 1", "Zapis: -3").
     static QString recordCaption(long absolutePosition);
     // The text of the grid error box.

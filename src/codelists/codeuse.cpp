@@ -5,6 +5,7 @@
 #include "codelists/renamecascade.h"
 #include "core/globals.h"
 #include "core/registry.h"
+#include "core/tols.h"
 #include "platform/db/catalog.h"
 #include "platform/db/ado.h"
 #include "platform/db/connection.h"
@@ -118,6 +119,22 @@ void forEachDatabase(const CatalogueList &catalogueEntry, const std::shared_ptr<
 
 } // namespace
 
+QStringList groupMembers(const std::shared_ptr<db::Connection> &cn, const QString &table, const QString &code)
+{
+    QStringList out;
+    const CatalogueList *entry = catalogueList(table);
+    if (!entry || !cn || !mayHeadGroup(*entry, code))
+        return out;
+    const QString head = code.trimmed();
+    const QString n = QString::number(head.size());
+    auto r = cn->ExecuteRecordset(QStringLiteral("select %1 from %2 where len(%1) > %3 and left(%1, %3) = '%4' order by %1")
+                                      .arg(bracketed(entry->key), bracketed(table.trimmed()), n, sqlQuote(head)));
+    for (; !r->EOF(); r->MoveNext())
+        out << core::NzString(r->Fields(0).Value());
+    r->Close();
+    return out;
+}
+
 QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QString &table, const QString &field,
                         const QString &code, bool dependents, QStringList *notChecked)
 {
@@ -126,6 +143,11 @@ QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QStri
     const CatalogueList *entry = catalogueList(table);
     if (!entry)
         return out;
+    if (const QStringList members = groupMembers(list, table, code); !members.isEmpty()) {
+        CodeUse group{catalogueDbName(entry->db), table.trimmed(), code.trimmed(), long(members.size())};
+        group.members = members;
+        out << group;
+    }
     forEachDatabase(*entry, list, [&](const CascadeDatabase &d, const std::shared_ptr<db::Connection> &cn) {
         for (const Found &c : columnsOf(cn, *entry, d, dependents)) {
             // A column of the list's own table (the group that numbers another group): the
@@ -256,9 +278,21 @@ QList<CodeUse> conditionUses(const QString &table, const QString &code)
 QString usesText(const QList<CodeUse> &uses)
 {
     QStringList lines;
-    for (const CodeUse &u : uses)
+    for (const CodeUse &u : uses) {
+        if (!u.members.isEmpty()) {
+            // "skupina vrst 20: 201, 203 (vrstic: 2)"
+            const CatalogueList *entry = catalogueList(u.table);
+            QString members = QStringList(u.members.mid(0, 10)).join(QStringLiteral(", "));
+            if (u.members.size() > 10)
+                members += QStringLiteral(" ...");
+            lines << QStringLiteral("%1 %2: %3 (vrstic: %4)")
+                         .arg(entry ? entry->groupName : QStringLiteral("skupina"), u.column, members)
+                         .arg(u.rows);
+            continue;
+        }
         lines << (u.settings ? QStringLiteral("%1: [%2] %3").arg(u.database, u.table, u.column)
                              : QStringLiteral("%1: %2.%3 (vrstic: %4)").arg(u.database, u.table, u.column).arg(u.rows));
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 

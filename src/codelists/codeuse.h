@@ -26,12 +26,21 @@ struct CodeUse {
     bool dependent = false; // a row of the coded thing itself (a partner's phone)
     bool prefix = false;    // a prefix reference: the rows read the code and the codes below it
     bool settings = false;  // a key of the settings file: `database` the file, `table` the section
+    // The codes of the list the code heads as their group (CatalogueList::groupHead): `rows` is
+    // their number, `table` the list's table and `column` the code heading them.
+    QStringList members;
 };
+
+// The codes of the list kept in `table` (on `cn`, the connection the list is read on) that `code`
+// heads as their group, in order; none when the list's codes head no groups. Throws vb::Error
+// when the list cannot be read.
+QStringList groupMembers(const std::shared_ptr<db::Connection> &cn, const QString &table, const QString &code);
 
 // The uses of `code` of the list kept in `table` of the database `list` is opened on (`field`,
 // its code column, is the catalogue's): the rows of other tables that name the code, and with
 // `dependents` also the list's own dependent rows. A table the catalogue has no list for has no
-// uses. The keys of the settings file that hold the code are uses as well (see settingsKeys()).
+// uses. The keys of the settings file that hold the code are uses as well (see settingsKeys()), and
+// so are the codes the code heads as their group (groupMembers()), the first of the uses.
 // Only the databases the catalogue names columns of the list in are read. With `notChecked`, a
 // database whose file is not there (an optional program's database not installed, a share
 // offline) is left out and named in it, as "BL (/firma/BL.MDB)"; without it, it throws.

@@ -250,17 +250,7 @@ void sifNAL::showStoredCode()
 
 QStringList sifNAL::groupMembers(const std::shared_ptr<db::Connection> &cn, const QString &code)
 {
-    QStringList out;
-    if (code.isEmpty())
-        return out;
-    const QString n = QString::number(code.size());
-    auto r = cn->ExecuteRecordset(QStringLiteral("select nalog from nalogi where len(nalog) > ") + n
-                                  + QStringLiteral(" and left(nalog, ") + n + QStringLiteral(") = '") + sqlQuote(code)
-                                  + QStringLiteral("' order by nalog"));
-    for (; !r->EOF(); r->MoveNext())
-        out << core::NzString(r->Fields(0).Value());
-    r->Close();
-    return out;
+    return codelists::groupMembers(cn, QStringLiteral("NALOGI"), code);
 }
 
 void sifNAL::deleteCheck(int &cancel)
