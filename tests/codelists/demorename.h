@@ -15,9 +15,13 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 
+#include <functional>
 #include <memory>
+#include <random>
 
 #include <sqlite3.h>
 
@@ -99,6 +103,107 @@ inline QStringList filesOf(const QMap<QString, int> &cells)
     for (const QString &k : cells.keys())
         if (!out.contains(k.section(QLatin1Char(' '), 0, 0)))
             out << k.section(QLatin1Char(' '), 0, 0);
+    return out;
+}
+
+// Answers each question Da or Ne as `random` draws (Da every time with `alwaysYes`), every other
+// box OK (Prekliči where it asks to try again), keeping the texts.
+struct CoinPrompter : ui::TestPrompter {
+    std::mt19937 *random = nullptr;
+    bool alwaysYes = false;
+    QStringList told;  // the boxes that tell
+    QStringList asked; // the questions, with their answers
+    bool coin() { return alwaysYes || !random || std::uniform_int_distribution<int>(0, 1)(*random) == 1; }
+    int msgBox(const QString &text, int style, const QString &) override
+    {
+        if ((style & 7) == ui::vbYesNo || (style & 7) == ui::vbYesNoCancel) {
+            const bool yes = coin();
+            asked << (yes ? QStringLiteral("Da: ") : QStringLiteral("Ne: ")) + text;
+            return yes ? ui::vbYes : ui::vbNo;
+        }
+        told << text;
+        return (style & 7) == ui::vbRetryCancel ? ui::vbCancel : ui::vbOK;
+    }
+    bool askYesNo(const QString &text, const QString &, bool) override
+    {
+        const bool yes = coin();
+        asked << (yes ? QStringLiteral("Da: ") : QStringLiteral("Ne: ")) + text;
+        return yes;
+    }
+};
+
+// A cell or settings key holding a code: where it is and the code it held.
+struct HeldCell {
+    QString place; // "FILE|table|column|rowid", or "ZEV.ini||key|section"
+    QString code;
+};
+
+// Every key of `folder`'s ZEV.ini: "ZEV.ini||key|section" -> its value, trimmed.
+inline QHash<QString, QString> settingsKeysAt(const QString &folder)
+{
+    QHash<QString, QString> out;
+    QFile f(QDir(folder).filePath(QStringLiteral("ZEV.ini")));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const ini::Document doc = ini::Document::parse(f.readAll());
+    QString section;
+    for (const auto &line : doc.lines()) {
+        if (const auto name = ini::Document::sectionOf(line.text)) {
+            section = *name;
+            continue;
+        }
+        const int eq = line.text.indexOf('=');
+        if (eq > 0)
+            out[QStringLiteral("ZEV.ini||") + line.text.left(eq).trimmed() + '|' + section] = line.text.mid(eq + 1).trimmed();
+    }
+    return out;
+}
+
+// Every text cell of every SQLite file below `folder` and every key of its ZEV.ini whose value
+// (blanks around it ignored) is one of `codes`, each with its place; the columns `skip` names
+// (file relative to the folder, table, column) are left out.
+inline QList<HeldCell> cellsHoldingAny(const QString &folder, const QSet<QString> &codes,
+                                       const std::function<bool(const QString &, const QString &, const QString &)> &skip)
+{
+    QList<HeldCell> out;
+    for (const QString &path : testsupport::sqliteFilesBelow(folder)) {
+        const testsupport::SqliteReader db(path);
+        const QString file = QDir(folder).relativeFilePath(path);
+        for (const QString &table : db.tables())
+            for (const QString &column : db.columns(table)) {
+                if (skip && skip(file, table, column))
+                    continue;
+                for (const QString &row : db.rows(QStringLiteral("SELECT rowid || char(9) || trim(\"%2\") FROM \"%1\" "
+                                                                 "WHERE typeof(\"%2\")='text' AND trim(\"%2\")<>''")
+                                                      .arg(table, column))) {
+                    const QString value = row.section('\t', 1);
+                    if (codes.contains(value))
+                        out << HeldCell{file + '|' + table + '|' + column + '|' + row.section('\t', 0, 0), value};
+                }
+            }
+    }
+    const QHash<QString, QString> keys = settingsKeysAt(folder);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (codes.contains(it.value()))
+            out << HeldCell{it.key(), it.value()};
+    return out;
+}
+
+// The value each of `cells` holds now, by its place (a cell whose row is gone is absent).
+inline QHash<QString, QString> valuesAt(const QString &folder, const QList<HeldCell> &cells)
+{
+    QHash<QString, QString> out = settingsKeysAt(folder);
+    QSet<QString> read;
+    for (const HeldCell &c : cells) {
+        const QStringList p = c.place.split('|');
+        if (p[0] == QLatin1String("ZEV.ini") || read.contains(p[0] + '|' + p[1] + '|' + p[2]))
+            continue;
+        read.insert(p[0] + '|' + p[1] + '|' + p[2]);
+        const testsupport::SqliteReader db(QDir(folder).filePath(p[0]));
+        for (const QString &row :
+             db.rows(QStringLiteral("SELECT rowid || char(9) || ifnull(trim(\"%2\"),'') FROM \"%1\"").arg(p[1], p[2])))
+            out[p[0] + '|' + p[1] + '|' + p[2] + '|' + row.section('\t', 0, 0)] = row.section('\t', 1);
+    }
     return out;
 }
 

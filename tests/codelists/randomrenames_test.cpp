@@ -38,41 +38,8 @@
 namespace {
 
 using codelists::CatalogueList;
-
-// Answers each question Da or Ne as the sequence draws, every other box OK.
-struct CoinPrompter : ui::TestPrompter {
-    std::mt19937 *random = nullptr;
-    bool alwaysYes = false;
-    QStringList told;  // the boxes that tell
-    QStringList asked; // the questions, with their answers
-    bool coin() { return alwaysYes || std::uniform_int_distribution<int>(0, 1)(*random) == 1; }
-    int msgBox(const QString &text, int style, const QString &) override
-    {
-        if ((style & 7) == ui::vbYesNo || (style & 7) == ui::vbYesNoCancel) {
-            const bool yes = coin();
-            asked << (yes ? QStringLiteral("Da: ") : QStringLiteral("Ne: ")) + text;
-            return yes ? ui::vbYes : ui::vbNo;
-        }
-        told << text;
-        if ((style & 7) == ui::vbOKCancel)
-            return ui::vbOK;
-        if ((style & 7) == ui::vbRetryCancel)
-            return ui::vbCancel;
-        return ui::vbOK;
-    }
-    bool askYesNo(const QString &text, const QString &, bool) override
-    {
-        const bool yes = coin();
-        asked << (yes ? QStringLiteral("Da: ") : QStringLiteral("Ne: ")) + text;
-        return yes;
-    }
-};
-
-// A cell (or settings key) that held a code of some list before the sequence.
-struct HeldCell {
-    QString place; // "FILE|table|column|rowid", or "ZEV.ini||key|section"
-    QString code;
-};
+using codelisttest::CoinPrompter;
+using codelisttest::HeldCell;
 
 class RandomRenames : public codelisttest::DemoFirmTest {
 protected:
@@ -111,69 +78,14 @@ protected:
                 return true;
         return false;
     }
-    // Every text cell of every file and every key of the settings file holding one of `codes`.
+    // Every text cell of every file and every settings key holding one of `codes`, the lists' own
+    // code columns and the look-alikes aside.
     QList<HeldCell> cellsHolding(const QSet<QString> &codes) const
     {
-        QList<HeldCell> out;
-        for (const QString &path : testsupport::sqliteFilesBelow(home)) {
-            const testsupport::SqliteReader db(path);
-            const QString file = QDir(home).relativeFilePath(path);
-            for (const QString &table : db.tables())
-                for (const QString &column : db.columns(table)) {
-                    if (notAReference(table, column))
-                        continue;
-                    for (const QString &row : db.rows(QStringLiteral("SELECT rowid || char(9) || trim(\"%2\") FROM \"%1\" "
-                                                                     "WHERE typeof(\"%2\")='text' AND trim(\"%2\")<>''")
-                                                          .arg(table, column))) {
-                        const QString value = row.section('\t', 1);
-                        if (codes.contains(value))
-                            out << HeldCell{file + '|' + table + '|' + column + '|' + row.section('\t', 0, 0), value};
-                    }
-                }
-        }
-        const QHash<QString, QString> settingsKeys = keys();
-        for (auto it = settingsKeys.cbegin(); it != settingsKeys.cend(); ++it)
-            if (codes.contains(it.value()))
-                out << HeldCell{it.key(), it.value()};
-        return out;
+        return codelisttest::cellsHoldingAny(home, codes, [this](const QString &, const QString &table, const QString &column) {
+            return notAReference(table, column);
+        });
     }
-    // Every key of ZEV.ini: "ZEV.ini||key|section" -> its value, trimmed.
-    QHash<QString, QString> keys() const
-    {
-        QFile f(path("ZEV.ini"));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const ini::Document doc = ini::Document::parse(f.readAll());
-        QHash<QString, QString> out;
-        QString section;
-        for (const auto &line : doc.lines()) {
-            if (const auto name = ini::Document::sectionOf(line.text)) {
-                section = *name;
-                continue;
-            }
-            const int eq = line.text.indexOf('=');
-            if (eq > 0)
-                out[QStringLiteral("ZEV.ini||") + line.text.left(eq).trimmed() + '|' + section] = line.text.mid(eq + 1).trimmed();
-        }
-        return out;
-    }
-    // The value of each cell now (a cell whose row is gone is absent).
-    QHash<QString, QString> valuesOf(const QList<HeldCell> &cells) const
-    {
-        QHash<QString, QString> out = keys();
-        QSet<QString> read;
-        for (const HeldCell &c : cells) {
-            const QStringList p = c.place.split('|');
-            if (p[0] == QLatin1String("ZEV.ini") || read.contains(p[0] + '|' + p[1] + '|' + p[2]))
-                continue;
-            read.insert(p[0] + '|' + p[1] + '|' + p[2]);
-            const testsupport::SqliteReader db(QDir(home).filePath(p[0]));
-            for (const QString &row :
-                 db.rows(QStringLiteral("SELECT rowid || char(9) || ifnull(trim(\"%2\"),'') FROM \"%1\"").arg(p[1], p[2])))
-                out[p[0] + '|' + p[1] + '|' + p[2] + '|' + row.section('\t', 0, 0)] = row.section('\t', 1);
-        }
-        return out;
-    }
-
     // A small inventory the cumulative statement reads: items bought for consumption on centres of
     // the firm and on its overhead centre `overhead`, some returned.
     void smallInventoryWithItems(const QString &overhead) const
@@ -479,7 +391,7 @@ protected:
     void checkAfter()
     {
         const QHash<QString, QStringList> afterCodes = allCodes();
-        const QHash<QString, QString> values = valuesOf(cells);
+        const QHash<QString, QString> values = codelisttest::valuesAt(home, cells);
         QStringList dangling;
         for (const HeldCell &c : cells) {
             if (!values.contains(c.place))

@@ -11,11 +11,9 @@
 
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
-#include "platform/ini/inidocument.h"
 #include "support/demofirm.h"
 #include "support/sqlitescan.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -27,27 +25,7 @@
 
 namespace {
 
-// Answers every question Yes and every other box OK, keeping the texts.
-struct WalkPrompter : ui::TestPrompter {
-    QStringList told;
-    int msgBox(const QString &text, int style, const QString &) override
-    {
-        told << text;
-        return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
-    }
-    bool askYesNo(const QString &text, const QString &, bool) override
-    {
-        told << text;
-        return true;
-    }
-};
-
-// One cell (or settings key) holding a centre's code: where it is and the code it held.
-struct WalkCell {
-    QString file, table, column;
-    QString rowid; // the row's rowid; for a settings key, its section
-    QString code;
-};
+using codelisttest::HeldCell;
 
 struct RenameWalk : codelisttest::DemoFirmTest {
     RenameWalk() { postings = 800; }
@@ -55,71 +33,16 @@ struct RenameWalk : codelisttest::DemoFirmTest {
     {
         return testsupport::SqliteReader(QDir(home).filePath("TOLSIF.MDB")).rows("SELECT nalog FROM NALOGI ORDER BY 1");
     }
-    QString zevIni() const { return QDir(home).filePath("ZEV.ini"); }
-    ini::Document settings() const
-    {
-        QFile f(zevIni());
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return ini::Document::parse(f.readAll());
-    }
     // Every text cell of every file, and every settings key, whose value is one of `codes`; the
     // code list's own key column aside.
-    QList<WalkCell> cellsHolding(const QStringList &codes) const
+    QList<HeldCell> cellsHolding(const QStringList &codes) const
     {
-        QStringList quoted;
-        for (const QString &c : codes)
-            quoted << QLatin1Char('\'') + QString(c).replace("'", "''") + QLatin1Char('\'');
-        QList<WalkCell> out;
-        for (const QString &path : testsupport::sqliteFilesBelow(home)) {
-            const testsupport::SqliteReader db(path);
-            const QString file = QDir(home).relativeFilePath(path);
-            for (const QString &table : db.tables())
-                for (const QString &column : db.columns(table)) {
-                    if (file == "TOLSIF.MDB" && table.compare("NALOGI", Qt::CaseInsensitive) == 0
-                        && column.compare("nalog", Qt::CaseInsensitive) == 0)
-                        continue;
-                    for (const QString &row : db.rows(QStringLiteral("SELECT rowid || char(9) || trim(\"%2\") FROM \"%1\" "
-                                                                     "WHERE typeof(\"%2\")='text' AND trim(\"%2\") IN (%3)")
-                                                          .arg(table, column, quoted.join(','))))
-                        out << WalkCell{file, table, column, row.section('\t', 0, 0), row.section('\t', 1)};
-                }
-        }
-        const ini::Document doc = settings();
-        QString section;
-        for (const auto &line : doc.lines()) {
-            if (const auto name = ini::Document::sectionOf(line.text)) {
-                section = *name;
-                continue;
-            }
-            const int eq = line.text.indexOf('=');
-            if (eq > 0 && codes.contains(line.text.mid(eq + 1).trimmed()))
-                out << WalkCell{"ZEV.ini", QString(), line.text.left(eq).trimmed(), section, line.text.mid(eq + 1).trimmed()};
-        }
-        return out;
+        return codelisttest::cellsHoldingAny(home, QSet<QString>(codes.cbegin(), codes.cend()),
+                                             [](const QString &file, const QString &table, const QString &column) {
+                                                 return file == "TOLSIF.MDB" && table.compare("NALOGI", Qt::CaseInsensitive) == 0
+                                                     && column.compare("nalog", Qt::CaseInsensitive) == 0;
+                                             });
     }
-    // The value each cell holds now, by its place.
-    QHash<QString, QString> valuesOf(const QList<WalkCell> &cells) const
-    {
-        QHash<QString, QString> out;
-        QSet<QString> read;
-        const ini::Document doc = settings();
-        for (const WalkCell &c : cells) {
-            if (c.file == "ZEV.ini") {
-                out[placeOf(c)] = doc.value(c.rowid, c.column).value_or(QString()).trimmed();
-                continue;
-            }
-            const QString column = c.file + '|' + c.table + '|' + c.column;
-            if (read.contains(column))
-                continue;
-            read.insert(column);
-            const testsupport::SqliteReader db(QDir(home).filePath(c.file));
-            for (const QString &row : db.rows(QStringLiteral("SELECT rowid || char(9) || trim(\"%2\") FROM \"%1\"")
-                                                  .arg(c.table, c.column)))
-                out[column + '|' + row.section('\t', 0, 0)] = row.section('\t', 1);
-        }
-        return out;
-    }
-    static QString placeOf(const WalkCell &c) { return c.file + '|' + c.table + '|' + c.column + '|' + c.rowid; }
     void openAt(const QString &code)
     {
         w->rs->MoveFirst();
@@ -134,15 +57,8 @@ TEST_F(RenameWalk, EveryCellFollowsItsCentreAndEveryCentreStaysInItsGroup)
     sql("TOLSIF.MDB", QStringLiteral("INSERT INTO NALOGI (nalog, opis) VALUES ('92009', 'Prazno')"));
     const QStringList original = centres();
     // The small inventory's centre, kept in the settings of every firm section.
-    {
-        ini::Document doc = settings();
-        for (const char *section : {"POTI", "FIRMA1", "FIRMA2", "FIRMA3"})
-            doc.setValue(QString::fromLatin1(section), "REZSTRM", "21002");
-        QFile f(zevIni());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(doc.serialize());
-    }
-    const QList<WalkCell> cells = cellsHolding(original);
+    setKey("REZSTRM", QStringLiteral("21002"));
+    const QList<HeldCell> cells = cellsHolding(original);
     ASSERT_GT(cells.size(), 100);
 
     load();
@@ -165,7 +81,8 @@ TEST_F(RenameWalk, EveryCellFollowsItsCentreAndEveryCentreStaysInItsGroup)
         if (code.isEmpty())
             continue;
         SCOPED_TRACE((pick + " now " + code).toStdString());
-        WalkPrompter prompts;
+        codelisttest::CoinPrompter prompts;
+        prompts.alwaysYes = true;
         openAt(code);
         const bool rename = pick != "92009" && (std::uniform_int_distribution<int>(0, 3)(random) != 0 || pick == "21002");
         if (rename) {
@@ -197,14 +114,13 @@ TEST_F(RenameWalk, EveryCellFollowsItsCentreAndEveryCentreStaysInItsGroup)
             }
         }
         const QStringList exist = centres();
-        const QHash<QString, QString> values = valuesOf(cells);
-        for (const WalkCell &c : cells) {
+        const QHash<QString, QString> values = codelisttest::valuesAt(home, cells);
+        for (const HeldCell &c : cells) {
             const QString want = now.value(c.code);
-            const QString have = values.value(placeOf(c));
-            EXPECT_EQ(have, want) << (c.file + ' ' + c.table + '.' + c.column + " @" + c.rowid + " held " + c.code)
-                                         .toStdString()
-                                  << "\n" << prompts.told.join("\n").toStdString();
-            EXPECT_TRUE(exist.contains(have)) << (c.file + ' ' + c.table + '.' + c.column + " holds " + have).toStdString();
+            const QString have = values.value(c.place);
+            EXPECT_EQ(have, want) << (c.place + " held " + c.code).toStdString() << "\n"
+                                  << (prompts.asked + prompts.told).join("\n").toStdString();
+            EXPECT_TRUE(exist.contains(have)) << (c.place + " holds " + have).toStdString();
         }
         for (const QString &head : original)
             for (const QString &member : original)
