@@ -67,9 +67,13 @@ protected:
             out[l.table] = codesOf(l);
         return out;
     }
-    // A list's own code column, or a column the catalogue declares a look-alike of codes.
+    // A list's own code column, a column the catalogue declares a look-alike of codes, or no data of
+    // the firm.
     bool notAReference(const QString &table, const QString &column) const
     {
+        // The storage layer's own tables (its catalogue, links, SQLite's statistics).
+        if (table.startsWith(QLatin1Char('_')) || table.startsWith(QLatin1String("sqlite"), Qt::CaseInsensitive))
+            return true;
         for (const CatalogueList &l : codelists::codeListCatalogue())
             if (table.compare(l.table, Qt::CaseInsensitive) == 0 && column.compare(l.key, Qt::CaseInsensitive) == 0)
                 return true; // the list itself, or its copy of another year (the archive's kinds)
