@@ -89,6 +89,34 @@ TEST_F(Vsp, ACodeRenamedOnlyInLetterCaseIsTaken)
     EXPECT_EQ(firm.column("GK.MDB", "SELECT vsp FROM OBOLVSP WHERE Opis='Mala'"), QStringList{"ZZ1"});
 }
 
+// A kind of two characters heads the kinds that begin with it: the cumulative statement sums them
+// under its line. Renamed or deleted, it would leave them without their group line, so both are
+// refused naming the group; a kind of two characters that heads none is renamed.
+TEST_F(Vsp, AKindHeadingAGroupIsNeitherRenamedNorDeleted)
+{
+    firm.sql("GK.MDB", "INSERT INTO OBOLVSP (vsp, Opis, PO, TIP) VALUES ('20','Stroški materiala','O','V'), "
+                       "('202','Energija','O',NULL), ('30','Storitve','O','V');");
+    open();
+    w->rs->MoveFirst();
+    w->rs->Find(QStringLiteral("vsp='20'"));
+    const QString refused = QStringLiteral("Šifre 20 ni mogoče %1, ker je v uporabi:\r\nskupina vrst 20: 201, 202 (vrstic: 2)");
+    EXPECT_EQ(type(0, "29"), QStringList{refused.arg("spremeniti")});
+    EXPECT_EQ(w->Tabela->Col(), 0);
+    w->Tabela->setDataChanged(false);
+    w->rs->CancelUpdate();
+    prompts.clear();
+    w->deleteMovingOn();
+    EXPECT_EQ(prompts.texts(), QStringList{refused.arg("brisati")});
+    EXPECT_EQ(firm.column("GK.MDB", "SELECT vsp FROM OBOLVSP ORDER BY vsp"),
+              QStringList({"101", "20", "201", "202", "30"}));
+
+    w->rs->MoveFirst();
+    w->rs->Find(QStringLiteral("vsp='30'"));
+    EXPECT_EQ(type(0, "39"), QStringList{});
+    w->Tabela->setRow(w->Tabela->Row() == 0 ? 1 : 0); // leaving the row stores it
+    EXPECT_EQ(firm.column("GK.MDB", "SELECT vsp FROM OBOLVSP WHERE Opis='Storitve'"), QStringList{"39"});
+}
+
 // Insert pressed in the grid begins a new row.
 TEST_F(Vsp, InsertInTheGridBeginsANewRow)
 {
