@@ -33,6 +33,8 @@
 
 #include <iostream>
 #include <random>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace {
