@@ -347,21 +347,19 @@ TEST_F(StoredPlanSums, PrintingThePlanComparisonChecksTheRowsItShows)
     ASSERT_TRUE(w->state().obolOdprt) << boxes().join('\n').toStdString();
     const QString centre = w->DATA2->Recordset()->Fields("nalog").Value().toString().trimmed();
     ASSERT_FALSE(centre.startsWith(QLatin1Char('9'))) << centre.toStdString();
-    auto *sheet = obolprint::IzpisObol::instance(true, nullptr);
-    auto closeSheet = [&] {
-        if (sheet->isVisible())
-            sheet->close();
-        QApplication::processEvents();
-    };
-
     prompter.clear();
     w->ChKPLAN->click();
     EXPECT_EQ(boxes(), QStringList{});
     w->menutiskaj->trigger();
     QApplication::processEvents();
     EXPECT_EQ(boxes(), QStringList{});
-    EXPECT_TRUE(sheet->isVisible()) << "the sheet's dialog of the comparison shown did not open";
-    closeSheet();
+    {
+        QPointer<obolprint::IzpisObol> shown = obolprint::IzpisObol::instance(true, nullptr);
+        EXPECT_TRUE(shown && shown->isVisible()) << "the sheet's dialog of the comparison shown did not open";
+        if (shown)
+            shown->close();
+        QApplication::processEvents();
+    }
 
     // Another program writes amounts of a kind the comparison shows into the cost centre shown.
     w->ChKPLAN->click();
@@ -383,6 +381,7 @@ TEST_F(StoredPlanSums, PrintingThePlanComparisonChecksTheRowsItShows)
     w->menutiskaj->trigger();
     QApplication::processEvents();
     EXPECT_EQ(boxes(), QStringList{napaka});
+    auto *sheet = obolprint::IzpisObol::instance(true, nullptr);
     if (sheet->isVisible()) {
         ADD_FAILURE() << "the sheet's dialog opened";
         sheet->Dodaj->click();
