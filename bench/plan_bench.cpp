@@ -264,7 +264,11 @@ benchsupport::Rows oursComparison()
 {
     benchsupport::Rows r;
     const QString centre = centreCode(kComparedCentre);
-    const auto plan = obol::openPlan(centre);
+    QStringList kinds;
+    for (const QString &kind : comparedKinds())
+        kinds << kind;
+    // The rows the window's comparison reads: its cost centre and the kinds it shows.
+    const auto plan = obol::openPlan(obol::PlanRows{centre, kinds});
     for (const QString &kind : comparedKinds()) {
         r.text(kind);
         r.integer(obol::planznesek(*plan, kind, centre, obol::Level::Analiticno, 0).raw / 100);

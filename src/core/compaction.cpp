@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/longwork.h"
+#include "core/ownindexes.h"
 #include "core/registry.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
@@ -138,6 +139,7 @@ void reopenOwnConnections(bool reportErrors)
         openQuietly(c.cnZev, s.zevConnStr, reportErrors);
         openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
     }
+    addMissingOwnIndexes();
     attachOwnDatabases();
 }
 

@@ -4,6 +4,7 @@
 #include "core/compaction.h"
 #include "core/globals.h"
 #include "core/inifile.h"
+#include "core/ownindexes.h"
 #include "platform/db/ado.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
@@ -381,6 +382,7 @@ void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
     offerOwnDatabaseRestore(s.zevShapeConnStr);
     openOn(c.cnZevShape, s.zevShapeConnStr, QStringLiteral("zevshape"));
     openPlain(c.cnZev, c.cnZevShape, s.zevConnStr, c.sqlZev, QStringLiteral("ZEV"));
+    addMissingOwnIndexes();
     attachOwnDatabases();
 
     if (isBlank(s.gkArhConnStr)) {

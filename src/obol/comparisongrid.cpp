@@ -8,11 +8,14 @@
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "core/ledgersums.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlliteral.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+
+#include <QSet>
 
 #include <vector>
 
@@ -44,39 +47,90 @@ bool findKind(db::Recordset &rs, const QString &code)
 
 } // namespace
 
-void requirePlanSums()
+namespace {
+
+// The plan's rows the comparison of `rows` reads, in the order of the index by kind, or an empty
+// text when it reads the whole plan.
+QString planRowsSql(const PlanRows &rows)
 {
-    core::requireStoredSums(core::connections().cnZev, QStringLiteral("Plan"), QStringLiteral("znesek"),
-                            {QStringLiteral("vsp"), QStringLiteral("Strm")}, QStringLiteral("Znesek"));
+    const QString own = core::costCentreRestriction(QStringLiteral("Strm"));
+    if (own.isEmpty() && rows.centres.isEmpty() && !rows.kinds)
+        return {};
+    QString where = own;
+    // The cost centre or group shown: a range of the index by cost centre.
+    if (!rows.centres.isEmpty())
+        where += QStringLiteral(" and Strm LIKE '") + db::likeText(rows.centres.trimmed()) + QStringLiteral("*' ");
+    // The kinds shown, found in that range of the index.
+    if (rows.kinds) {
+        QStringList codes;
+        for (const QString &k : *rows.kinds)
+            codes << db::sqlQuoted(k);
+        where += codes.isEmpty() ? QStringLiteral(" and 1=0 ")
+                                 : QStringLiteral(" and vsp IN (") + codes.join(QLatin1Char(',')) + QStringLiteral(") ");
+    }
+    return QStringLiteral("SELECT * FROM [Plan] WHERE 1=1") + where + QStringLiteral("ORDER BY vsp, Strm");
+}
+
+} // namespace
+
+std::shared_ptr<db::Recordset> openPlan(const PlanRows &rows)
+{
+    // The plan's amounts are added by kind over cost centres and into the comparison's totals: a
+    // plan whose amounts cannot all be added is refused by its column and rows before any of it
+    // is shown. Only the rows the comparison reads are checked, in the pass that reads them.
+    auto rs = std::make_shared<db::Recordset>();
+    const QString sql = planRowsSql(rows);
+    if (sql.isEmpty()) {
+        // The whole plan: its sums checked once for each change of its file.
+        core::requireStoredSums(core::connections().cnZev, QStringLiteral("Plan"), QStringLiteral("znesek"),
+                                {QStringLiteral("vsp"), QStringLiteral("Strm")}, QStringLiteral("Znesek"));
+        rs->Open(QStringLiteral("Plan"), core::connections().cnZev, db::adOpenKeyset, db::adLockReadOnly,
+                 db::adCmdTableDirect);
+        rs->setIndex(QStringLiteral("strm"));
+        return rs;
+    }
+    // Only the rows of the cost centre or group and the kinds shown (a plan of every kind by
+    // every cost centre is not read whole for one of them), and for a user limited to some cost
+    // centres those of theirs, so that a group sums their members only. The rows in the order of
+    // the index by kind, found by their key (the seeks fall back to finds in that order).
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    db::requireSumsHeldInRows(*rs, QStringLiteral("znesek"), {QStringLiteral("vsp"), QStringLiteral("Strm")},
+                              db::adCurrency, QStringLiteral("Znesek"));
+    return rs;
 }
 
 std::shared_ptr<db::Recordset> openPlan(const QString &centres)
 {
-    // The plan's amounts are added by kind over cost centres and into the statement's totals: a
-    // plan whose amounts cannot all be added is refused by its column and rows before any of it
-    // is shown. The check reads the whole plan once for each change of its file (db::requireSumsHeld
-    // keeps its sums while the file stands still), and the statement's printout makes the same check.
-    requirePlanSums();
-    auto rs = std::make_shared<db::Recordset>();
-    const QString own = core::costCentreRestriction(QStringLiteral("Strm"));
-    if (!own.isEmpty() || !centres.isEmpty()) {
-        // Only the rows the comparison reads: those of the cost centre or group shown (a plan of
-        // every kind by every cost centre is not read whole for one of them), found through the
-        // plan's index by cost centre, and for a user limited to some cost centres those of
-        // theirs, so that a group sums their members only. The rows in the order of the index
-        // by kind, found by their key (the seeks fall back to finds in that order).
-        const QString shown = centres.isEmpty()
-            ? QString()
-            : QStringLiteral(" and Strm LIKE '") + db::likeText(centres.trimmed()) + QStringLiteral("*' ");
-        rs->setCursorLocation(db::adUseClient);
-        rs->Open(QStringLiteral("SELECT * FROM [Plan] WHERE 1=1") + own + shown + QStringLiteral("ORDER BY vsp, Strm"),
-                 core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-        return rs;
+    return openPlan(PlanRows{centres, std::nullopt});
+}
+
+void requirePlanSums(const PlanRows &rows)
+{
+    openPlan(rows);
+}
+
+QStringList kindsOf(const db::Recordset &rs, const QString &kindField, const QString &centreField,
+                    const QString &centre)
+{
+    QStringList out;
+    if (rs.State() != db::adStateOpen)
+        return out;
+    const int k = rs.fieldIndex(kindField);
+    const int c = centreField.isEmpty() ? -1 : rs.fieldIndex(centreField);
+    if (k < 0 || (!centreField.isEmpty() && c < 0))
+        return out;
+    QSet<QString> seen;
+    for (long i = 1, n = rs.RecordCount(); i <= n; ++i) {
+        if (c >= 0 && core::NzString(rs.fieldValueAt(i, c)).trimmed().compare(centre.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString code = core::NzString(rs.fieldValueAt(i, k));
+        if (!seen.contains(code.toUpper())) {
+            seen.insert(code.toUpper());
+            out << code;
+        }
     }
-    rs->Open(QStringLiteral("Plan"), core::connections().cnZev, db::adOpenKeyset, db::adLockReadOnly,
-             db::adCmdTableDirect);
-    rs->setIndex(QStringLiteral("strm"));
-    return rs;
+    return out;
 }
 
 double planShare(const QString &datumod, const QString &datumdo)

@@ -7,9 +7,11 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace db {
 class Recordset;
@@ -37,14 +39,29 @@ struct ComparisonInput {
     std::function<bool()> yieldStop;
 };
 
-// The plan table as the fill opens it: "Plan" on cnZev, its index "strm". Given `centres` (the
-// cost centre shown, or the start of the codes of the group shown) only the rows of those cost
-// centres; for a user limited to some cost centres only the rows of theirs; both in the index's
-// order. Refused (db::SumNotHeld) when its amounts cannot all be added.
+// The rows of the plan a comparison reads: those of the cost centre shown, or of the cost centres
+// whose codes start with the code of the group shown (empty: every cost centre), and of the
+// kinds shown (none given: every kind; an empty list: no row).
+struct PlanRows {
+    QString centres;
+    std::optional<QStringList> kinds;
+};
+
+// The plan as the comparisons read it, in the order of its index by kind ("strm"): `rows` of it,
+// and for a user limited to some cost centres only the rows of theirs, found through the plan's
+// index by cost centre. Refused (db::SumNotHeld, naming the column "Znesek" and the rows
+// kind/cost centre) when the amounts of the rows read cannot all be added: the check passes over
+// the rows as they are read. Without any limit the whole table, its sums checked whole.
+std::shared_ptr<db::Recordset> openPlan(const PlanRows &rows);
 std::shared_ptr<db::Recordset> openPlan(const QString &centres = {});
-// Throws db::SumNotHeld, naming the column "Znesek" and the rows (kind/cost centre), when the
-// plan's amounts cannot all be added.
-void requirePlanSums();
+// The same check of the same rows without keeping them: what the comparison of `rows` refuses,
+// and nothing else, is refused (the printout of a comparison shown asks it again).
+void requirePlanSums(const PlanRows &rows);
+
+// The distinct codes of `kindField` in the rows of `rs` (those whose `centreField` is `centre`,
+// when given), in the order of the rows, read without moving the recordset.
+QStringList kindsOf(const db::Recordset &rs, const QString &kindField, const QString &centreField = {},
+                    const QString &centre = {});
 
 // The share of the annual plan for the period: 1 from 1 January to 31 December, else days/365.
 double planShare(const QString &datumod, const QString &datumdo);

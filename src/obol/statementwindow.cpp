@@ -462,7 +462,7 @@ void StatementWindow::connectEntries(std::initializer_list<QAction *> allocation
                     // The sheet prints the comparison with the plan as the grid shows it: a plan
                     // whose sums were refused is refused again, never printed as an empty sheet.
                     if (a == menutiskaj && ChKPLAN->isChecked())
-                        requirePlanSums();
+                        requirePlanSums(planRows_);
                     hook(this, a->objectName());
                 });
         });
@@ -761,7 +761,7 @@ void StatementWindow::nameRefusedSums(FillKind kind) const
             requireStatementSums(compared);
     }
     if (ChKPLAN->isChecked())
-        requirePlanSums();
+        requirePlanSums(planRows_);
 }
 
 void StatementWindow::requireShownStatement() const

@@ -118,6 +118,8 @@ public:
     vb::Currency Mdavek;
     std::shared_ptr<db::Recordset> Rs0;
     std::shared_ptr<db::Recordset> rsPlan;
+    // The rows of the plan the last comparison read: its printout checks the same rows.
+    PlanRows planRows_{QString(), QStringList{}};
 
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Vrow = nullptr,
            *Vcol = nullptr, *Lopis = nullptr, *Picture1 = nullptr;
@@ -234,7 +236,19 @@ protected:
         in.unitTwips = unitTwips();
         in.hasNalog = currentNalog(in.nalog);
         if (in.plan) {
-            rsPlan = openPlan(in.hasNalog ? in.nalog : QString());
+            // Only the plan of the cost centre or group and of the kinds the comparison shows:
+            // the cumulative window every kind of its list, the period window the kinds of the
+            // statement's rows of the cost centre. Without a cost centre it shows none.
+            planRows_ = PlanRows{in.nalog, QStringList{}};
+            if (in.hasNalog) {
+                if constexpr (requires { in.rsSeznamVS; }) {
+                    if (in.rsSeznamVS)
+                        planRows_.kinds = kindsOf(*in.rsSeznamVS, QStringLiteral("vsp"));
+                } else if (in.rsObol) {
+                    planRows_.kinds = kindsOf(*in.rsObol, QStringLiteral("SKONTO"), QStringLiteral("nalog"), in.nalog);
+                }
+            }
+            rsPlan = openPlan(planRows_);
             in.rsPlan = rsPlan;
         }
     }

@@ -24,6 +24,7 @@
 #include "obolprint/izpisobolpor.h"
 #include "obolprint/printframe.h"
 #include "obolprint/register.h"
+#include "platform/grid/datacontrol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
@@ -299,8 +300,8 @@ void StoredSums::walkLedgerReaders(const QString &napaka, bool inStatement)
 
 namespace {
 
-// The demo firm, written once, with a cost plan another program wrote: two amounts of one kind
-// that each fit, together not.
+// The demo firm, written once, with a cost plan another program wrote: two amounts of one kind in
+// cost centres of the group "9" that each fit, together not.
 const QString &planFirm()
 {
     static testsupport::TempDir dir;
@@ -328,12 +329,12 @@ protected:
 
 } // namespace
 
-// The statement with the plan refused: "Tiskaj" refuses it again by the same words and prints no
-// sheet of an empty statement.
-TEST_F(StoredPlanSums, PrintingTheRefusedPlanComparisonIsRefusedAgain)
+// "Plan" reads and checks only the plan of the cost centre and kinds shown: the amounts of cost
+// centres not shown that cannot be added leave the comparison shown and "Tiskaj" opens its sheet.
+// Amounts of the rows shown that cannot be added refuse it in words, and "Tiskaj" refuses it again
+// by the same words and prints no sheet of an empty statement.
+TEST_F(StoredPlanSums, PrintingThePlanComparisonChecksTheRowsItShows)
 {
-    const QString napaka = QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
-                                          "(vrstice 101/91, 101/92).");
     obolprint::registerWindows();
     auto w = std::make_unique<obol::ZevObol>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -344,6 +345,34 @@ TEST_F(StoredPlanSums, PrintingTheRefusedPlanComparisonIsRefusedAgain)
     w->Form_Activate();
     w->kreiraj->click();
     ASSERT_TRUE(w->state().obolOdprt) << boxes().join('\n').toStdString();
+    const QString centre = w->DATA2->Recordset()->Fields("nalog").Value().toString().trimmed();
+    ASSERT_FALSE(centre.startsWith(QLatin1Char('9'))) << centre.toStdString();
+    prompter.clear();
+    w->ChKPLAN->click();
+    EXPECT_EQ(boxes(), QStringList{});
+    w->menutiskaj->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes(), QStringList{});
+    {
+        QPointer<obolprint::IzpisObol> shown = obolprint::IzpisObol::instance(true, nullptr);
+        EXPECT_TRUE(shown && shown->isVisible()) << "the sheet's dialog of the comparison shown did not open";
+        if (shown)
+            shown->close();
+        QApplication::processEvents();
+    }
+
+    // Another program writes amounts of a kind the comparison shows into the cost centre shown.
+    w->ChKPLAN->click();
+    auto kinds = w->state().rsSeznamVS;
+    ASSERT_TRUE(kinds && kinds->RecordCount() > 0);
+    const QString kind = kinds->fieldValueAt(1, kinds->fieldIndex(QStringLiteral("vsp"))).toString().trimmed();
+    sqlitefile::File(QDir(planFirm()).filePath(QStringLiteral("ZEV.MDB")))
+        .exec(QStringLiteral("INSERT INTO plan (Strm, vsp, znesek) VALUES ('%1', '%2', 900000000000000), "
+                             "('%1Z', '%2', 900000000000000)")
+                  .arg(centre, kind));
+    const QString napaka = QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
+                                          "(vrstice %1/%2, %1/%2Z).")
+                               .arg(kind, centre);
     prompter.clear();
     w->ChKPLAN->click();
     EXPECT_EQ(boxes(), QStringList{napaka});

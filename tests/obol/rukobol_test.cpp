@@ -3,6 +3,7 @@
 
 #include "obol/drilldown.h"
 #include "obol/periodtables.h"
+#include "obol/printhooks.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/db/catalog.h"
@@ -677,42 +678,75 @@ TEST(RukObolWindow, APeriodAnotherUserIsBuildingIsRefusedWithAMessage)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// A plan written by another program whose amounts of one kind in two centres cannot be added:
-// "Plan" names the column and the rows in a plain box and shows no statement cut short (no row
-// of figures is left in the grid), at any level.
-TEST(RukObolWindow, APlanWhoseAmountsCannotBeAddedIsNamedAndShowsNoStatement)
+// A plan written by another program whose amounts cannot all be added. "Plan" reads only the plan
+// of the cost centre or group shown and of the kinds its statement shows, and checks the sums of
+// those rows alone: amounts of other cost centres and kinds leave the comparison shown and
+// printed; amounts of the rows shown that cannot be added are named by their column and rows in a
+// plain box, no statement cut short is shown (no row of figures is left in the grid), and
+// "Tiskaj" refuses it again by the same words.
+TEST(RukObolWindow, APlanIsCheckedByTheRowsTheComparisonShowsAndPrintsAlike)
 {
-    RukFirm f;
-    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100'), (3,'P','101','1200')");
-    f.sql("ZEV.MDB", "INSERT INTO plan (Strm, vsp, znesek) VALUES ('1100','101',900000000000000), "
-                     "('1200','101',900000000000000), ('1300','101',-5)");
-    for (auto *option : {"Option1", "Option3"}) {
-        SCOPED_TRACE(option);
+    const QString refusal =
+        "Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati (vrstice 101/1100, 101/1200).";
+    const struct {
+        const char *plan;
+        bool shown;
+    } cases[] = {
+        // Past the range only with the group of "2" and with kinds the statement of "1" does not show.
+        {"('1100','101',36500), ('2100','101',900000000000000), ('2200','101',900000000000000), "
+         "('1100','555',900000000000000), ('1200','556',900000000000000)",
+         true},
+        // Past the range in the rows shown: kind 101 of the group of "1".
+        {"('1100','101',900000000000000), ('1200','101',900000000000000), ('1300','101',-5)", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.plan);
+        RukFirm f;
+        f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100'), (3,'P','101','1200')");
+        f.sql("ZEV.MDB", QStringLiteral("INSERT INTO plan (Strm, vsp, znesek) VALUES ") + QString::fromLatin1(c.plan));
+        QStringList printed;
+        obol::setPrintEntryHook([&printed](QWidget *, const QString &entry) { printed << entry; });
         auto w = f.open();
         setPeriod(*w, "01.01.2024", "31.03.2024");
-        auto *level = w->findChild<QRadioButton *>(QString::fromLatin1(option));
-        ASSERT_TRUE(level);
-        level->setChecked(true);
-        if (level == w->Option1)
-            w->Option1_Click();
-        else
-            w->Option3_Click();
+        w->Option3->setChecked(true);
+        w->Option3_Click();
         w->zadnjiOd = w->datumod->Text();
         w->zadnjiDo = w->datumdo->Text();
         w->show();
         QCoreApplication::processEvents(); // the level's own refill
         f.prompter.clear();
-        f.prompter.answer(ui::vbOK);
+        if (!c.shown)
+            f.prompter.answer(ui::vbOK);
         w->ChKPLAN->click();
-        ASSERT_EQ(f.prompter.calls().size(), 1u) << f.prompter.texts().join(" | ").toStdString();
-        EXPECT_EQ(f.prompter.last().text,
-                  "Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati (vrstice 101/1100, 101/1200).");
-        EXPECT_EQ(f.prompter.last().title, "Napaka");
         auto *g = w->Gridpod;
-        for (int r = g->FixedRows(); r < g->Rows(); ++r)
-            for (int c = 0; c < g->Cols(); ++c)
-                EXPECT_EQ(g->TextMatrix(r, c), "") << r << "," << c;
+        if (c.shown) {
+            EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(" | ").toStdString();
+            ASSERT_GT(g->Rows(), g->FixedRows());
+            EXPECT_EQ(g->TextMatrix(g->FixedRows(), 0), "101");
+            EXPECT_EQ(g->TextMatrix(0, g->Cols() - 2), "Plan");
+            EXPECT_EQ(g->TextMatrix(g->FixedRows(), g->Cols() - 2), "9.100,00");
+        } else {
+            ASSERT_EQ(f.prompter.calls().size(), 1u) << f.prompter.texts().join(" | ").toStdString();
+            EXPECT_EQ(f.prompter.last().text, refusal);
+            EXPECT_EQ(f.prompter.last().title, "Napaka");
+            for (int r = g->FixedRows(); r < g->Rows(); ++r)
+                for (int col = 0; col < g->Cols(); ++col)
+                    EXPECT_EQ(g->TextMatrix(r, col), "") << r << "," << col;
+        }
+        f.prompter.clear();
+        if (!c.shown)
+            f.prompter.answer(ui::vbOK);
+        w->menutiskaj->trigger();
+        if (c.shown) {
+            EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(" | ").toStdString();
+            EXPECT_EQ(printed, QStringList{"menutiskaj"});
+        } else {
+            ASSERT_EQ(f.prompter.calls().size(), 1u) << f.prompter.texts().join(" | ").toStdString();
+            EXPECT_EQ(f.prompter.last().text, refusal);
+            EXPECT_TRUE(printed.isEmpty());
+        }
         w->close();
+        obol::setPrintEntryHook({});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "obol/levels.h"
 #include "obol/statementexport.h"
 #include "obol/statementgrid.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/fixture.h"
 #include "platform/office/xlsxwriter.h"
 
@@ -299,35 +300,42 @@ TEST(ObolComparisonGrid, PlanShareOfThePeriod)
         EXPECT_NEAR(obol::planShare(c.od, c.dd), c.share, 1e-12) << c.od << " - " << c.dd;
 }
 
-// The comparison reads the plan of the cost centre or group shown, not the whole plan: the same
-// annual plan of every kind at every level as from the whole plan, from the rows of those cost
-// centres alone (a code that merely starts as the group's, and letters of either case, included).
-TEST(ObolComparisonGrid, ThePlanOfTheCostCentreShownIsReadAlone)
+// The comparison reads the plan of the cost centre or group and of the kinds shown, not the whole
+// plan: the same annual plan of every kind shown at every level as from the whole plan, from the
+// rows of those cost centres and kinds alone (a code that merely starts as the group's, and
+// letters of either case, included); a kind not shown is not read.
+TEST(ObolComparisonGrid, ThePlanOfTheCostCentreAndKindsShownIsReadAlone)
 {
     GridFirm f("('P1','Prihodki','P','1','+'), ('O1','Material','O','2','-')");
     f.sql("ZEV.MDB", "INSERT INTO plan (vsp, Strm, znesek) VALUES ('P1','1',100), ('P1','12',20), ('P1','123',3), "
-                     "('O1','12',40), ('O1','12a',5), ('O1','12A',6), ('O1','2',700), ('P1','22',8000), ('O1','1_',9)");
-    const auto whole = obol::openPlan();
+                     "('O1','12',40), ('O1','12a',5), ('O1','12A',6), ('O1','2',700), ('P1','22',8000), ('O1','1_',9), "
+                     "('X9','12',900000000000000), ('X9','22',900000000000000)");
+    const auto whole = obol::openPlan(obol::PlanRows{QString(), QStringList{"P1", "O1"}});
+    const QStringList both{"P1", "O1"}, revenue{"P1"}, none;
     const struct {
         Level level;
         int n;
         const char *centres;
+        std::optional<QStringList> kinds;
         int rows; // of the plan read
-    } cases[] = {{Level::Analiticno, 0, "12", 5}, {Level::Analiticno, 0, "1_", 1}, {Level::Enomestno, 1, "1", 7},
-                 {Level::Zbirno, 2, "12", 5},      {Level::Zbirno, 2, "22", 1},      {Level::Analiticno, 0, "9", 0}};
+    } cases[] = {{Level::Analiticno, 0, "12", both, 5},     {Level::Analiticno, 0, "1_", both, 1},
+                 {Level::Enomestno, 1, "1", both, 7},       {Level::Zbirno, 2, "12", both, 5},
+                 {Level::Zbirno, 2, "22", both, 1},         {Level::Analiticno, 0, "9", both, 0},
+                 {Level::Zbirno, 2, "12", revenue, 2},      {Level::Enomestno, 1, "1", none, 0},
+                 {Level::Analiticno, 0, "12", std::nullopt, 6}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.centres);
-        const auto shown = obol::openPlan(QString::fromLatin1(c.centres));
+        SCOPED_TRACE(std::string(c.centres) + " " + (c.kinds ? c.kinds->join(',').toStdString() : "every kind"));
+        const auto shown = obol::openPlan(obol::PlanRows{QString::fromLatin1(c.centres), c.kinds});
         EXPECT_EQ(shown->RecordCount(), c.rows);
-        for (const char *kind : {"P1", "O1"})
+        for (const QString &kind : c.kinds ? *c.kinds : both)
             EXPECT_EQ(obol::planznesek(*shown, kind, c.centres, c.level, c.n),
                       obol::planznesek(*whole, kind, c.centres, c.level, c.n))
-                << kind;
+                << kind.toStdString();
     }
 }
 
-// The plan of the cost centre or group shown is found through the plan's index by cost centre,
-// not by passing over the plan of every kind.
+// The plan of the cost centre or group and kinds shown is found through the plan's index by cost
+// centre, not by passing over the plan of every kind.
 TEST(ObolComparisonGrid, ThePlanOfTheCostCentreShownIsFoundThroughItsIndexByCostCentre)
 {
     GridFirm f("('P1','Prihodki','P','1','+'), ('O1','Material','O','2','-')");
@@ -335,17 +343,56 @@ TEST(ObolComparisonGrid, ThePlanOfTheCostCentreShownIsFoundThroughItsIndexByCost
                      "('P1','91',9), ('O1','2',700)");
     const auto &cn = core::connections().cnZev;
     dbtest::StatementLog log(cn);
-    const auto shown = obol::openPlan(QStringLiteral("12"));
-    EXPECT_EQ(shown->RecordCount(), 3);
+    const auto shown = obol::openPlan(obol::PlanRows{QStringLiteral("12"), QStringList{"O1", "X"}});
+    EXPECT_EQ(shown->RecordCount(), 2);
     EXPECT_EQ(obol::planznesek(*shown, "O1", "12", Level::Zbirno, 2), vb::Currency::fromDouble(45));
     QString read;
     for (const QString &s : log.statements)
         if (s.contains(QLatin1String("FROM [Plan]"), Qt::CaseInsensitive))
             read = s;
     ASSERT_FALSE(read.isEmpty()) << log.statements.join('\n').toStdString();
+    // A range of the index by cost centre, or one such range in the index by kind for each kind.
     const QString plan = dbtest::queryPlan(cn->sqliteHandle(), read).join('\n');
-    EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX plan__StrmVsp (Strm>")))
+    EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX plan__StrmVsp (Strm>"))
+                || plan.contains(QLatin1String("USING INDEX plan__Strm (vsp=? AND Strm>")))
         << plan.toStdString() << "\n" << read.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
+}
+
+// The sums of the plan's rows are checked on the rows read: amounts of a kind or a cost centre the
+// comparison does not show leave it alone; those of the rows shown refuse it, named by their kind
+// and cost centre.
+TEST(ObolComparisonGrid, ThePlanSumsAreCheckedOnTheRowsRead)
+{
+    GridFirm f("('P1','Prihodki','P','1','+'), ('O1','Material','O','2','-')");
+    f.sql("ZEV.MDB", "INSERT INTO plan (vsp, Strm, znesek) VALUES ('P1','12',20), ('O1','2',700), "
+                     "('P1','91',900000000000000), ('P1','92',900000000000000), ('X9','12',900000000000000), "
+                     "('X9','120',900000000000000)");
+    const QStringList shownKinds{"P1", "O1"};
+    for (const char *centres : {"1", "2", "91", "12"}) {
+        EXPECT_NO_THROW(obol::openPlan(obol::PlanRows{QString::fromLatin1(centres), shownKinds})) << centres;
+        EXPECT_NO_THROW(obol::requirePlanSums(obol::PlanRows{QString::fromLatin1(centres), shownKinds})) << centres;
+    }
+    const struct {
+        const char *centres;
+        QStringList kinds;
+        const char *rows;
+    } refused[] = {{"9", shownKinds, "P1/91, P1/92"}, {"12", {"X9"}, "X9/12, X9/120"}};
+    for (const auto &r : refused) {
+        for (const bool printCheck : {false, true}) {
+            try {
+                if (printCheck)
+                    obol::requirePlanSums(obol::PlanRows{QString::fromLatin1(r.centres), r.kinds});
+                else
+                    obol::openPlan(obol::PlanRows{QString::fromLatin1(r.centres), r.kinds});
+                ADD_FAILURE() << r.centres << " was read";
+            } catch (const db::SumNotHeld &e) {
+                EXPECT_EQ(e.description(),
+                          QStringLiteral("Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati (vrstice %1).")
+                              .arg(QString::fromLatin1(r.rows)));
+            }
+        }
+    }
 }
 
 TEST(ObolComparisonGrid, LetterKindCodesWithComparisonAndPlan)

@@ -263,26 +263,13 @@ AmountNotHeld::AmountNotHeld(const QString &column, const QString &row)
 
 namespace {
 
-// `known`: the column's sums as the database told them, when they were asked for already.
-void requireHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
-                 const QStringList &keyColumns, int adoType, const QString &caption, bool together,
-                 const std::optional<std::optional<ColumnSums>> &known = std::nullopt)
+// Throws SumNotHeld when the amounts of the field `amount` in the rows of `rs` cannot all be summed
+// as `adoType` (`together`: the positive ones and the magnitudes of the negative ones added), the
+// rows named by the fields `keys` joined by "/", largest amounts first, as many as pass the limit
+// together.
+void refuseRowsNotHeld(const Recordset &rs, const std::vector<int> &keys, int amount, int adoType,
+                       const QString &caption, bool together)
 {
-    if (const auto s = known ? *known : databaseSums(cn, table, column)) {
-        const bool held = together ? clearlyHeld(s->positive - s->negative, adoType)
-                                   : clearlyHeld(s->positive, adoType) && clearlyHeld(s->negative, adoType);
-        if (held)
-            return;
-    }
-    QStringList fields;
-    for (const QString &k : keyColumns)
-        fields << QStringLiteral("[%1]").arg(k);
-    fields << amountSql(column);
-    Recordset rs;
-    rs.setCursorLocation(adUseClient);
-    rs.Open(QStringLiteral("SELECT %1 FROM %2 WHERE %3 <> 0").arg(fields.join(QLatin1Char(',')), table, amountSql(column)),
-            cn, adOpenStatic, adLockReadOnly, adCmdText);
-    const int amount = int(keyColumns.size());
     std::vector<std::pair<double, long>> positive, negative;
     ColumnSums s;
     for (long i = 1, n = rs.RecordCount(); i <= n; ++i) {
@@ -306,7 +293,7 @@ void requireHeld(const std::shared_ptr<Connection> &cn, const QString &table, co
     long double total = 0;
     for (const auto &[magnitude, i] : side) {
         QStringList key;
-        for (int k = 0; k < amount; ++k) {
+        for (const int k : keys) {
             const vb::Variant v = rs.fieldValueAt(i, k);
             key << (v.isNull() ? QString() : v.toString().trimmed());
         }
@@ -315,7 +302,32 @@ void requireHeld(const std::shared_ptr<Connection> &cn, const QString &table, co
         if (!held(total, adoType))
             break;
     }
-    throw SumNotHeld(caption.isEmpty() ? column : caption, rows);
+    throw SumNotHeld(caption, rows);
+}
+
+// `known`: the column's sums as the database told them, when they were asked for already.
+void requireHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
+                 const QStringList &keyColumns, int adoType, const QString &caption, bool together,
+                 const std::optional<std::optional<ColumnSums>> &known = std::nullopt)
+{
+    if (const auto s = known ? *known : databaseSums(cn, table, column)) {
+        const bool held = together ? clearlyHeld(s->positive - s->negative, adoType)
+                                   : clearlyHeld(s->positive, adoType) && clearlyHeld(s->negative, adoType);
+        if (held)
+            return;
+    }
+    QStringList fields;
+    for (const QString &k : keyColumns)
+        fields << QStringLiteral("[%1]").arg(k);
+    fields << amountSql(column);
+    Recordset rs;
+    rs.setCursorLocation(adUseClient);
+    rs.Open(QStringLiteral("SELECT %1 FROM %2 WHERE %3 <> 0").arg(fields.join(QLatin1Char(',')), table, amountSql(column)),
+            cn, adOpenStatic, adLockReadOnly, adCmdText);
+    std::vector<int> keys;
+    for (int k = 0; k < int(keyColumns.size()); ++k)
+        keys.push_back(k);
+    refuseRowsNotHeld(rs, keys, int(keyColumns.size()), adoType, caption.isEmpty() ? column : caption, together);
 }
 
 } // namespace
@@ -342,6 +354,21 @@ void requireDifferencesHeld(const std::shared_ptr<Connection> &cn, const QString
                             const QStringList &keyColumns, int adoType, const QString &caption)
 {
     requireHeld(cn, table, column, keyColumns, adoType, caption, true);
+}
+
+void requireSumsHeldInRows(const Recordset &rs, const QString &column, const QStringList &keyColumns, int adoType,
+                           const QString &caption)
+{
+    auto field = [&rs](const QString &name) {
+        const int i = rs.fieldIndex(name);
+        if (i < 0)
+            throw vb::Error(3265, QStringLiteral("ADODB.Recordset"), QStringLiteral("Izjava nima stolpca %1.").arg(name));
+        return i;
+    };
+    std::vector<int> keys;
+    for (const QString &k : keyColumns)
+        keys.push_back(field(k));
+    refuseRowsNotHeld(rs, keys, field(column), adoType, caption.isEmpty() ? column : caption, false);
 }
 
 } // namespace db

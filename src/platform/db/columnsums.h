@@ -20,6 +20,7 @@
 namespace db {
 
 class Connection;
+class Recordset;
 
 // The column's positive and negative amounts, each added apart (in long double, so that the
 // totals themselves never overflow while they are read).
@@ -46,6 +47,11 @@ ColumnSums readColumnSums(const std::shared_ptr<Connection> &cn, const QString &
 void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table,
                      const std::vector<std::pair<QString, QString>> &columns, const QStringList &keyColumns,
                      int adoType);
+
+// The same check made on rows already read (a recordset read whole, on the client): the rows a
+// reader sums are checked in the pass that reads them, without asking the database again.
+void requireSumsHeldInRows(const Recordset &rs, const QString &column, const QStringList &keyColumns, int adoType,
+                           const QString &caption = {});
 
 // A sum of stored amounts the program cannot hold. The description names the column and the
 // rows whose amounts together pass the limit.
