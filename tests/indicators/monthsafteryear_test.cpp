@@ -1,8 +1,8 @@
 // KAZALNIKI on the demo firm of the working year 2025 (archive 2024), driven through its window:
 // a period or comparison period reaching months after the working year, which no ledger file
-// holds, is refused naming the months and stores nothing; the window proposes its periods within
-// the working year; a period of the working year against one of the archive is evaluated to the
-// cent as plain SQL over the files that hold them.
+// holds, is refused naming the months and stores nothing, and so is the indicator's graph of
+// them; the window proposes its periods within the working year; a period of the working year
+// against one of the archive is evaluated to the cent as plain SQL over the files that hold them.
 #include "indicators/evaluation.h"
 #include "indicators/rukkazalniki.h"
 
@@ -96,6 +96,13 @@ TEST_F(IndicatorsAfterTheWorkingYear, APeriodReachingMonthsNoLedgerHoldsIsRefuse
         EXPECT_TRUE(said[0].contains(QStringLiteral("za delovnim letom 2025"))) << said[0].toStdString();
         EXPECT_FALSE(said[0].contains(QStringLiteral("Številka napake")));
         EXPECT_EQ(storedFigures(), stored);
+
+        // The indicator's graph of the same periods is refused in the same words.
+        prompts.clear();
+        QTest::mouseClick(w.Command7, Qt::LeftButton);
+        ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(prompts.texts()[0], said[0]);
+        EXPECT_TRUE(w.Command7->isEnabled());
     }
 }
 
