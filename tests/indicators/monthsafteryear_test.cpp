@@ -78,6 +78,11 @@ TEST_F(IndicatorsAfterTheWorkingYear, APeriodReachingMonthsNoLedgerHoldsIsRefuse
     ASSERT_TRUE(evaluate(w, "01.10.2025", "31.12.2025", "01.10.2024", "31.12.2024").isEmpty());
     const QStringList stored = storedFigures();
     ASSERT_FALSE(stored.isEmpty());
+    // The allowed date period open at its end, which bounds what statements are built, not what
+    // is read: the months no ledger file holds are refused all the same.
+    const auto &cnZev = core::connections().cnZev;
+    cnZev->Execute(QStringLiteral("DELETE FROM obdobje"));
+    cnZev->Execute(QStringLiteral("INSERT INTO obdobje VALUES ('2025-06-01', NULL)"));
 
     const struct {
         const char *F, *T, *FP, *TP;
@@ -104,6 +109,7 @@ TEST_F(IndicatorsAfterTheWorkingYear, APeriodReachingMonthsNoLedgerHoldsIsRefuse
         EXPECT_EQ(prompts.texts()[0], said[0]);
         EXPECT_TRUE(w.Command7->isEnabled());
     }
+    cnZev->Execute(QStringLiteral("DELETE FROM obdobje"));
 }
 
 TEST_F(IndicatorsAfterTheWorkingYear, TheProposedPeriodsLieInTheWorkingYearAndAreEvaluatedAsPlainSql)
