@@ -177,11 +177,15 @@ int passCount(GraphKind kind, QChar mode)
     return mode == QLatin1Char('R') && kind != GraphKind::STRM ? 2 : 1;
 }
 
+QString periodRefusalHead(vb::Date od, vb::Date dd)
+{
+    return QStringLiteral("Grafa ni mogoče narisati za obdobje ") + core::PeriodText(od, dd) + QLatin1Char('.');
+}
+
 std::vector<LedgerChoice> periodLedgers(vb::Date od, vb::Date dd)
 {
     const core::Connections &cn = core::connections();
-    const core::LedgerRead read = core::RequireLedgerPeriod(
-        od, dd, kSource, QStringLiteral("Grafa ni mogoče narisati za obdobje ") + core::PeriodText(od, dd) + QLatin1Char('.'));
+    const core::LedgerRead read = core::RequireLedgerPeriod(od, dd, kSource, periodRefusalHead(od, dd));
     std::vector<LedgerChoice> files;
     if (read.archive)
         files.push_back({cn.cnGKArh, cn.sqlGKArh, true});

@@ -56,6 +56,8 @@ struct LedgerChoice {
 // core::LedgerFilesOfPeriod: a period reaching months after the working year raises an error
 // naming them.
 std::vector<LedgerChoice> periodLedgers(vb::Date od, vb::Date dd);
+// The first line of the refusal of such a period: "Grafa ni mogoče narisati za obdobje od … do …."
+QString periodRefusalHead(vb::Date od, vb::Date dd);
 
 // Opens a graph query on a ledger (translated for SQL Server when the ledger is there):
 // client-side, static, optimistic. Errors of the database reach the caller.

@@ -339,9 +339,8 @@ void RUKGRAFI::build(GraphKind kind)
         const GraphChoice c = choice();
         const core::PeriodDates period = core::ReadPeriod(c.datumod, c.datumdo, QStringLiteral("RUKGRAFI"));
         // Months no ledger file holds would be drawn as nothing under the period's heading.
-        const bool refused = core::RefuseLedgerPeriod(period.od, period.dd,
-                                                      QStringLiteral("Grafa ni mogoče narisati za obdobje ")
-                                                          + core::PeriodText(period.od, period.dd) + QLatin1Char('.'));
+        const bool refused =
+            core::RefuseLedgerPeriod(period.od, period.dd, periodRefusalHead(period.od, period.dd));
         if (refused) {
             // Neither the chart nor its legend (printed and exported) keeps another period's graph.
             clearLegend();
