@@ -231,6 +231,18 @@ PeriodMonths PeriodMonths::only(const QStringList &wanted) const
     return out;
 }
 
+namespace {
+MonthFile fileOfYear(int y, long workingYear, bool archive)
+{
+    // A firm without a working year of its own (no setting read) keeps every month in its ledger.
+    if (workingYear > 0 && y > workingYear)
+        return MonthFile::None;
+    if (workingYear > 0 && y < workingYear && archive)
+        return MonthFile::Archive;
+    return MonthFile::Ledger;
+}
+} // namespace
+
 PeriodMonths MonthsOfPeriod(vb::Date od, vb::Date dd, MonthDays days)
 {
     PeriodMonths out;
@@ -251,15 +263,69 @@ PeriodMonths MonthsOfPeriod(vb::Date od, vb::Date dd, MonthDays days)
             if (std::floor(dd.serial) < pm.to.serial)
                 pm.to = vb::Date{std::floor(dd.serial)};
         }
-        // A firm without a working year of its own (no setting read) keeps every month in its ledger.
-        if (workingYear > 0 && y > workingYear)
-            pm.file = MonthFile::None;
-        else if (workingYear > 0 && y < workingYear && archive)
-            pm.file = MonthFile::Archive;
+        pm.file = fileOfYear(y, workingYear, archive);
         pm.allowed = out.allowedPeriod.contains(pm.from) && out.allowedPeriod.contains(pm.to);
         out.months << pm;
     }
     return out;
+}
+
+QString LedgerRead::refusal(const QString &head) const
+{
+    if (held())
+        return {};
+    return head + QLatin1Char('\n') + MonthsAfterWorkingYearReadText(afterWorkingYear);
+}
+
+LedgerRead LedgerFilesOfPeriod(vb::Date od, vb::Date dd)
+{
+    LedgerRead out;
+    const long workingYear = settings().workingYear;
+    const bool archive = FirmKeepsLedgerArchive();
+    for (const QString &key : MonthKeys(od, dd)) {
+        switch (fileOfYear(key.left(4).toInt(), workingYear, archive)) {
+        case MonthFile::Archive:
+            out.archive = true;
+            break;
+        case MonthFile::Ledger:
+            out.ledger = true;
+            break;
+        case MonthFile::None:
+            out.afterWorkingYear << key;
+            break;
+        }
+    }
+    return out;
+}
+
+bool RefuseLedgerPeriod(vb::Date od, vb::Date dd, const QString &head)
+{
+    const LedgerRead read = LedgerFilesOfPeriod(od, dd);
+    if (read.held())
+        return false;
+    ui::prompter().msgBox(read.refusal(head), ui::vbExclamation, QStringLiteral("Opozorilo"));
+    return true;
+}
+
+LedgerRead RequireLedgerPeriod(vb::Date od, vb::Date dd, const QString &source, const QString &head)
+{
+    LedgerRead read = LedgerFilesOfPeriod(od, dd);
+    if (!read.held())
+        throw vb::Error(vb::err::InvalidProcedureCall, source, read.refusal(head));
+    return read;
+}
+
+vb::Date WithinLedgerYears(vb::Date d)
+{
+    const long workingYear = settings().workingYear;
+    if (workingYear > 0 && vb::Year(d) > workingYear)
+        return vb::DateSerial(int(workingYear), 12, 31);
+    return d;
+}
+
+QString PeriodText(vb::Date od, vb::Date dd)
+{
+    return QStringLiteral("od ") + allowedDayText(od) + QStringLiteral(" do ") + allowedDayText(dd);
 }
 
 QString ArchivedMonthsText(const QStringList &keys)
@@ -270,12 +336,24 @@ QString ArchivedMonthsText(const QStringList &keys)
         .arg(settings().workingYear);
 }
 
+namespace {
+QString afterWorkingYearText(const QStringList &keys, const QString &consequence)
+{
+    return QStringLiteral("Meseci %1 so za delovnim letom %2: knjižb teh mesecev nima nobena datoteka glavne knjige, ")
+               .arg(MonthKeysText(keys))
+               .arg(settings().workingYear)
+           + consequence;
+}
+} // namespace
+
 QString MonthsAfterWorkingYearText(const QStringList &keys)
 {
-    return QStringLiteral("Meseci %1 so za delovnim letom %2: knjižb teh mesecev nima nobena datoteka glavne knjige, "
-                          "zato jih ni mogoče kreirati.")
-        .arg(MonthKeysText(keys))
-        .arg(settings().workingYear);
+    return afterWorkingYearText(keys, QStringLiteral("zato jih ni mogoče kreirati."));
+}
+
+QString MonthsAfterWorkingYearReadText(const QStringList &keys)
+{
+    return afterWorkingYearText(keys, QStringLiteral("zato njihovih zneskov ni mogoče prikazati."));
 }
 
 QString MonthsNotAllowedText(const QStringList &keys, const AllowedPeriod &allowed)

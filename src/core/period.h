@@ -106,10 +106,39 @@ struct PeriodMonths {
 enum class MonthDays { AsCovered, Whole };
 PeriodMonths MonthsOfPeriod(vb::Date od, vb::Date dd, MonthDays days = MonthDays::AsCovered);
 
+// The files a reader of the ledger's own postings (the indicators, the graphs, the plan printouts,
+// the ledger printouts) takes a period from, by the same rule of which file holds a month: the
+// archive for the months before the working year when the firm keeps one, the working year's
+// ledger for the rest. A month after the working year is in no file: a reader refuses such a
+// period naming the months rather than show them as nothing. Reading changes nothing, so the
+// allowed date period, which bounds what is built, does not bound what is read.
+struct LedgerRead {
+    bool archive = false;         // some days are in the ledger archive (read first)
+    bool ledger = false;          // some days are in the working year's ledger
+    QStringList afterWorkingYear; // months no file holds
+    bool held() const { return afterWorkingYear.isEmpty(); }
+    // The words of the refusal (first line: `head`); empty when every month is held.
+    QString refusal(const QString &head) const;
+};
+LedgerRead LedgerFilesOfPeriod(vb::Date od, vb::Date dd);
+// Shows the refusal (warning box "Opozorilo") and returns true when the period reaches a month no
+// file holds; false, without a message, otherwise. The windows ask this before they read.
+bool RefuseLedgerPeriod(vb::Date od, vb::Date dd, const QString &head);
+// The same refusal raised as an error of `source` (number 5, its words the refusal's): the
+// readers' own choke points, so that no path reads such a period as nothing.
+LedgerRead RequireLedgerPeriod(vb::Date od, vb::Date dd, const QString &source, const QString &head);
+// A date a reader proposes by itself (today, a month back) taken within the years the ledger
+// files hold: the date itself, or 31 December of the working year when it lies after it.
+vb::Date WithinLedgerYears(vb::Date d);
+// "od 01.01.2026 do 31.03.2026", the words of a period in the readers' refusals.
+QString PeriodText(vb::Date od, vb::Date dd);
+
 // "Meseci 12.2025 so v arhivu glavne knjige ..." : why archived months cannot be built.
 QString ArchivedMonthsText(const QStringList &keys);
 // Why months after the working year cannot be built.
 QString MonthsAfterWorkingYearText(const QStringList &keys);
+// Why months after the working year cannot be read.
+QString MonthsAfterWorkingYearReadText(const QStringList &keys);
 // Why months outside the allowed date period cannot be built.
 QString MonthsNotAllowedText(const QStringList &keys, const AllowedPeriod &allowed);
 

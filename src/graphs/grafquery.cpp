@@ -1,5 +1,7 @@
 #include "graphs/grafquery.h"
 
+#include "core/period.h"
+
 #include "core/globals.h"
 #include "core/ledgerstatus.h"
 #include "core/ledgersums.h"
@@ -175,19 +177,21 @@ int passCount(GraphKind kind, QChar mode)
     return mode == QLatin1Char('R') && kind != GraphKind::STRM ? 2 : 1;
 }
 
+QString periodRefusalHead(vb::Date od, vb::Date dd)
+{
+    return QStringLiteral("Grafa ni mogoče narisati za obdobje ") + core::PeriodText(od, dd) + QLatin1Char('.');
+}
+
 std::vector<LedgerChoice> periodLedgers(vb::Date od, vb::Date dd)
 {
     const core::Connections &cn = core::connections();
-    const long year = core::settings().workingYear;
-    const LedgerChoice working{cn.cnGKShape, cn.sqlGK, false};
-    if (!cn.cnGKArh || cn.cnGKArh == cn.cnGKShape)
-        return {working};
-    const LedgerChoice archive{cn.cnGKArh, cn.sqlGKArh, true};
-    if (vb::Year(dd) < year)
-        return {archive};
-    if (vb::Year(od) < year)
-        return {archive, working};
-    return {working};
+    const core::LedgerRead read = core::RequireLedgerPeriod(od, dd, kSource, periodRefusalHead(od, dd));
+    std::vector<LedgerChoice> files;
+    if (read.archive)
+        files.push_back({cn.cnGKArh, cn.sqlGKArh, true});
+    if (read.ledger || files.empty())
+        files.push_back({cn.cnGKShape, cn.sqlGK, false});
+    return files;
 }
 
 std::shared_ptr<db::Recordset> openGraphQuery(const LedgerChoice &ledger, const QString &query)

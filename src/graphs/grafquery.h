@@ -52,8 +52,12 @@ struct LedgerChoice {
 };
 // The files that hold the days of a period, by the firm's working year: the archive for the days
 // before it, the working year's ledger for the rest, the archive's first. One file when the
-// firm has no archive of its own (its archive connection is the ledger's).
+// firm has no archive of its own (its archive connection is the ledger's). Taken by
+// core::LedgerFilesOfPeriod: a period reaching months after the working year raises an error
+// naming them.
 std::vector<LedgerChoice> periodLedgers(vb::Date od, vb::Date dd);
+// The first line of the refusal of such a period: "Grafa ni mogoče narisati za obdobje od … do …."
+QString periodRefusalHead(vb::Date od, vb::Date dd);
 
 // Opens a graph query on a ledger (translated for SQL Server when the ledger is there):
 // client-side, static, optimistic. Errors of the database reach the caller.

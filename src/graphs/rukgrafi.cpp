@@ -243,8 +243,9 @@ void RUKGRAFI::Form_Load()
         }
     });
     loadStep([this] {
+        // The last month ended, within the years the ledger files hold.
         const vb::Date today = vb::Today();
-        const vb::Date end = vb::DateSerial(vb::Year(today), vb::Month(today), 0);
+        const vb::Date end = core::WithinLedgerYears(vb::DateSerial(vb::Year(today), vb::Month(today), 0));
         const vb::Date start = vb::DateSerial(vb::Year(end), 1, 1);
         datumdo->setMaskedText(vb::Format(vb::Variant(end), QStringLiteral("dd.mm.yyyy")));
         datumod->setMaskedText(vb::Format(vb::Variant(start), QStringLiteral("dd.mm.yyyy")));
@@ -337,17 +338,25 @@ void RUKGRAFI::build(GraphKind kind)
     try {
         const GraphChoice c = choice();
         const core::PeriodDates period = core::ReadPeriod(c.datumod, c.datumdo, QStringLiteral("RUKGRAFI"));
+        // Months no ledger file holds would be drawn as nothing under the period's heading.
+        const bool refused =
+            core::RefuseLedgerPeriod(period.od, period.dd, periodRefusalHead(period.od, period.dd));
+        if (refused) {
+            // Neither the chart nor its legend (printed and exported) keeps another period's graph.
+            clearLegend();
+            clearGraph(*GRAPH1, chkleg->isChecked(), ChartWindow::Graphs);
+        }
         std::shared_ptr<db::Recordset> rs;
         bool drawn = false;
         auto progress = [&rs] {
             shell::Grafstat *st = shell::Grafstat::open(rs, QStringLiteral("PRIPRAVA GRAFA"));
             st->show();
         };
-        if (kind == GraphKind::MES) {
+        if (!refused && kind == GraphKind::MES) {
             const QString query = monthlyQuery(c);
             rs = openGraphQuery(periodLedgers(period.od, period.dd), query, kind);
             drawn = fillMonthly(*rs, c, eur, progress);
-        } else {
+        } else if (!refused) {
             const QString query = rankedQuery(kind, c);
             const auto describe = keyDescriptions(kind);
             rs = openGraphQuery(periodLedgers(period.od, period.dd), query, kind);

@@ -74,6 +74,28 @@ void addTerm(vb::Currency &figure, const char *caption, const QString &aop, cons
 
 } // namespace
 
+QString ledgerPeriodsRefusal(const EvaluationInput &in)
+{
+    const struct {
+        const QString &from, &to;
+        const char *what;
+    } periods[] = {{in.F, in.T, "obdobje"}, {in.FP, in.TP, "primerjalno obdobje"}};
+    QStringList out;
+    for (const auto &p : periods) {
+        // A text that is no date is named by the dates' own check.
+        const vb::TypedDate from = vb::readTypedDate(p.from), to = vb::readTypedDate(p.to);
+        if (!from.ok() || !to.ok())
+            continue;
+        const vb::Date od = from.date, dd = to.date;
+        const QString refusal = core::LedgerFilesOfPeriod(od, dd).refusal(
+            QStringLiteral("Kazalnikov ni mogoče izračunati za %1 ").arg(QString::fromUtf8(p.what))
+            + core::PeriodText(od, dd) + QLatin1Char('.'));
+        if (!refusal.isEmpty())
+            out << refusal;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 void checkDates(const EvaluationInput &in)
 {
     const struct {
@@ -126,6 +148,10 @@ QStringList posodobi_kazalnike(const EvaluationInput &typed, db::Recordset &rs, 
     EvaluationInput in = typed;
     for (QString *text : {&in.F, &in.T, &in.FP, &in.TP})
         *text = fieldText(*text);
+    // A month no ledger file holds would be summed as nothing: refused naming it before any
+    // figure is written.
+    if (const QString refusal = ledgerPeriodsRefusal(in); !refusal.isEmpty())
+        throw vb::Error(vb::err::InvalidProcedureCall, kSource, refusal);
     QStringList refused;
     rs.setFilter(QString());
     if (repaint)

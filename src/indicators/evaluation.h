@@ -33,6 +33,9 @@ struct EvaluationInput {
 
 // Raises error 13 naming the field's label when one of the four texts is no date.
 void checkDates(const EvaluationInput &in);
+// The words refusing a period or comparison period that reaches months no ledger file holds
+// (after the working year), naming them; empty when both periods can be read.
+QString ledgerPeriodsRefusal(const EvaluationInput &in);
 
 vb::Currency GKvsota(LedgerQueries &q, const QString &konto, const QString &strm, const QString &stran,
                      const QString &pm, const vb::Variant &datumod, vb::Date datumdo);

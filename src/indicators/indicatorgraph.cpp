@@ -54,9 +54,7 @@ double opening(LedgerQueries &q, const GraphRow &row, const QString &before, vb:
 // Whether the ledger queries up to these two dates read the same year's file.
 bool sameLedgerFile(vb::Date a, vb::Date b)
 {
-    const auto &c = core::connections();
-    const int year = core::settings().workingYear;
-    return !c.cnGKArh || c.cnGKArh == c.cnGKShape || (vb::Year(a) < year) == (vb::Year(b) < year);
+    return core::LedgerFilesOfPeriod(a, a).archive == core::LedgerFilesOfPeriod(b, b).archive;
 }
 
 // Opens point k of series s under its label (the period's labels are also the legend's rows).

@@ -1,6 +1,7 @@
 #include "indicators/ledger.h"
 
 #include "core/globals.h"
+#include "core/period.h"
 #include "core/ledgersums.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
@@ -13,14 +14,27 @@
 
 namespace indicators {
 
+namespace {
+const QString kLedgerSource = QStringLiteral("Kazalniki");
+
+// The files of a period, refused naming the months no file holds.
+core::LedgerRead filesOf(vb::Date fromDate, vb::Date toDate)
+{
+    return core::RequireLedgerPeriod(fromDate, toDate, kLedgerSource,
+                                     QStringLiteral("Glavne knjige ni mogoče brati za obdobje ")
+                                         + core::PeriodText(fromDate, toDate) + QLatin1Char('.'));
+}
+} // namespace
+
 std::shared_ptr<db::Recordset> LedgerQueries::open(const QString &sql, vb::Date toDate)
 {
     auto &c = core::connections();
-    const bool archive = vb::Year(toDate) < core::settings().workingYear;
-    auto cn = archive && c.cnGKArh ? c.cnGKArh : c.cnGKShape;
-    const bool server = archive && c.cnGKArh ? c.sqlGKArh : c.sqlGK;
+    // A query up to a date reads that date's file alone.
+    const bool archive = filesOf(toDate, toDate).archive;
+    auto cn = archive ? c.cnGKArh : c.cnGKShape;
+    const bool server = archive ? c.sqlGKArh : c.sqlGK;
     if (!cn)
-        throw vb::Error(3704, QStringLiteral("Kazalniki"), QStringLiteral("Povezava z glavno knjigo ni odprta."));
+        throw vb::Error(3704, kLedgerSource, QStringLiteral("Povezava z glavno knjigo ni odprta."));
     QString text = sql;
     if (server)
         core::TranslateSqlForServer(text);
@@ -50,9 +64,8 @@ void LedgerQueries::requireSummable()
 
 bool periodSpansArchive(vb::Date fromDate, vb::Date toDate)
 {
-    const auto &c = core::connections();
-    const long year = core::settings().workingYear;
-    return c.cnGKArh && c.cnGKArh != c.cnGKShape && vb::Year(fromDate) < year && vb::Year(toDate) >= year;
+    const core::LedgerRead read = filesOf(fromDate, toDate);
+    return read.archive && read.ledger;
 }
 
 vb::Date archiveYearEnd()

@@ -37,7 +37,9 @@ public:
 };
 
 // Whether a period reaches from the archive's year into the working year while the archive is a
-// file of its own: its postings are then in two files.
+// file of its own: its postings are then in two files. Every query here takes its file by
+// core::LedgerFilesOfPeriod: a period or date reaching a month after the working year, which no
+// file holds, raises an error naming the months.
 bool periodSpansArchive(vb::Date fromDate, vb::Date toDate);
 // The last day read from the archive: 31 December before the working year.
 vb::Date archiveYearEnd();

@@ -8,6 +8,7 @@
 #include "core/keys.h"
 #include "core/longwork.h"
 #include "core/lookups.h"
+#include "core/period.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "dialogs/formactivation.h"
@@ -61,7 +62,8 @@ QString dmy(vb::Date d)
 
 DefaultPeriods defaultPeriods(vb::Date today)
 {
-    const vb::Date T = vb::DateSerial(vb::Year(today), vb::Month(today), vb::Day(today) - 1);
+    // Yesterday, or the working year's last day when the ledger files end before it.
+    const vb::Date T = core::WithinLedgerYears(vb::DateSerial(vb::Year(today), vb::Month(today), vb::Day(today) - 1));
     const vb::Date F = vb::DateSerial(vb::Year(T), vb::Month(T), 1);
     const vb::Date FP = vb::DateSerial(vb::Year(F), vb::Month(F) - 1, 1);
     const vb::Date TP = vb::DateAdd(QStringLiteral("m"), -1, T);
@@ -349,6 +351,10 @@ bool RUKKazalniki::posodobi_kazalnike()
         ui::showErrorBox(QString(), e);
         return false;
     }
+    if (const QString refusal = ledgerPeriodsRefusal(in); !refusal.isEmpty()) {
+        ui::prompter().msgBox(refusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
+        return false;
+    }
     // Figures of some cost centres only stay in this window and are computed afresh every time
     // (the rows may hold another cost centre's); the company's are stored and reused by stamps.
     const bool inWindow = core::costCentresRestricted() || aboveBlank(in.C);
@@ -453,6 +459,15 @@ void RUKKazalniki::Graf()
     const QString aop = core::NzString(rs->Fields(QStringLiteral("AOP"))).trimmed();
     if (refused_.contains(aop)) {
         tellRefused({aop});
+        return;
+    }
+    EvaluationInput typed;
+    typed.F = datumod->Text();
+    typed.T = datumdo->Text();
+    typed.FP = datumodP->Text();
+    typed.TP = datumdop->Text();
+    if (const QString refusal = ledgerPeriodsRefusal(typed); !refusal.isEmpty()) {
+        ui::prompter().msgBox(refusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
         return;
     }
     graphRunning_ = true;

@@ -1,5 +1,6 @@
 #include "ledger_reports/izpis_odprtih.h"
 
+#include "core/period.h"
 #include "ledger_reports/lookups.h"
 
 #include "platform/grid/maskeddatebox.h"
@@ -89,7 +90,8 @@ Izpis_odprtih::Izpis_odprtih()
     });
 
     // Defaults, the lookup pairs, then what was entered today.
-    Datumdo->setMaskedText(vb::Format(vb::Variant(vb::Today()), QStringLiteral("dd.MM.yyyy")));
+    // Today, or the working year's last day when the ledger files end before it.
+    Datumdo->setMaskedText(vb::Format(vb::Variant(core::WithinLedgerYears(vb::Today())), QStringLiteral("dd.MM.yyyy")));
     Opsort1[0]->setChecked(true);
     Opsort[0]->setChecked(true);
     Option1->setChecked(true);

@@ -1,5 +1,6 @@
 #include "ledger_reports/izpis_salodprtih.h"
 
+#include "core/period.h"
 #include "ledger_reports/lookups.h"
 
 #include "platform/grid/maskeddatebox.h"
@@ -86,7 +87,8 @@ Izpis_salodprtih::Izpis_salodprtih()
             Check2->setChecked(true);
     });
 
-    Datumdo->setMaskedText(vb::Format(vb::Variant(vb::Today()), QStringLiteral("dd.MM.yyyy")));
+    // Today, or the working year's last day when the ledger files end before it.
+    Datumdo->setMaskedText(vb::Format(vb::Variant(core::WithinLedgerYears(vb::Today())), QStringLiteral("dd.MM.yyyy")));
     Opsort[0]->setChecked(true);
     Option1->setChecked(true);
     accounts_ = accountPair();

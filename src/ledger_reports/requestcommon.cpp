@@ -3,6 +3,7 @@
 #include "core/ledgersums.h"
 
 #include "core/globals.h"
+#include "core/period.h"
 #include "core/userlevel.h"
 #include "platform/db/ado.h"
 #include "platform/db/columnsums.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -98,22 +100,51 @@ void beep()
         QApplication::beep();
 }
 
+namespace {
+QString dayText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
+
+// The words for dates after the working year, whose months no ledger file holds: the dates, and
+// the months from the first such date to the last.
+QString datesAfterWorkingYearError(const Request &request)
+{
+    std::vector<vb::Date> late;
+    for (const auto *dates : {&request.ledgerDates, &request.invoiceDates})
+        for (const vb::Date d : *dates)
+            if (!isZeroDate(d) && !core::LedgerFilesOfPeriod(d, d).held())
+                late.push_back(d);
+    if (late.empty())
+        return {};
+    const auto [first, last] = std::minmax_element(late.begin(), late.end(),
+                                                   [](vb::Date a, vb::Date b) { return a.serial < b.serial; });
+    QStringList days;
+    for (const vb::Date d : late)
+        if (!days.contains(dayText(d)))
+            days << dayText(d);
+    const int year = core::settings().workingYear;
+    return core::LedgerFilesOfPeriod(*first, *last)
+               .refusal(QStringLiteral("Izpisa ni mogoče narediti za %1 %2.")
+                            .arg(days.size() == 1 ? QStringLiteral("datum") : QStringLiteral("datume"),
+                                 days.join(QStringLiteral(", "))))
+           + QStringLiteral(" Vnesite datum v letu %1 ali prejšnjega.").arg(year);
+}
+} // namespace
+
 QString archivedDatesError(const Request &request)
 {
-    const auto &c = core::connections();
-    // Without an archive of its own the firm's ledger holds every year it has.
-    if (!c.cnGKArh || c.cnGKArh == c.cnGKShape)
-        return {};
+    if (QString late = datesAfterWorkingYearError(request); !late.isEmpty())
+        return late;
+    // Without an archive of its own the firm's ledger holds every year it has: the one rule of
+    // which file holds a month says so.
     const int year = core::settings().workingYear;
     for (const vb::Date d : request.ledgerDates)
-        if (!isZeroDate(d) && vb::Year(d) < year)
+        if (!isZeroDate(d) && core::LedgerFilesOfPeriod(d, d).archive)
             return QStringLiteral("Datum %1 je pred delovnim letom %2. Ta izpis bere glavno knjigo delovnega leta, "
                                   "knjižbe prejšnjih let pa so v arhivu glavne knjige. Vnesite datum v letu %2 ali "
                                   "kasnejšega.")
                 .arg(vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")))
                 .arg(year);
     for (const vb::Date d : request.invoiceDates)
-        if (!isZeroDate(d) && vb::Year(d) < year)
+        if (!isZeroDate(d) && core::LedgerFilesOfPeriod(d, d).archive)
             return QStringLiteral("Datum računa %1 je pred delovnim letom %2. Odprti računi prejšnjih let so v glavno "
                                   "knjigo delovnega leta preneseni z otvoritvijo z dnem %3. Vnesite datum %3 ali "
                                   "kasnejšega.")

@@ -60,7 +60,9 @@ void refuseUnassignedFigures(Request &request, const QString &typedCentre);
 // archive of its own: a ledger date before the working year, which the ledger printouts, reading
 // the working year's ledger, would show as nothing, or an invoice date before it, which no
 // invoice of that ledger bears (the open ones of earlier years are carried in under the first day
-// of the working year); empty when every date can be read there.
+// of the working year); a ledger or invoice date after the working year, in a month no ledger file
+// holds (core::LedgerFilesOfPeriod), is refused naming the months; empty when every date can be
+// read there.
 QString archivedDatesError(const Request &request);
 
 // The dates the last "V redu" read from its from- and to-date fields.

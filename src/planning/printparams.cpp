@@ -1,5 +1,7 @@
 #include "planning/printparams.h"
 
+#include "core/period.h"
+
 #include "core/globals.h"
 #include "core/ledgerstatus.h"
 #include "core/userlevel.h"
@@ -39,7 +41,7 @@ vb::Date defaultToDate(vb::Date today)
 {
     const vb::Date first = vb::DateSerial(vb::Year(today), vb::Month(today), 1);
     const vb::Date previous = vb::DateAdd(QStringLiteral("m"), -1, first);
-    return vb::DateAdd(QStringLiteral("d"), -1, previous);
+    return core::WithinLedgerYears(vb::DateAdd(QStringLiteral("d"), -1, previous));
 }
 
 std::vector<core::SummedAmount> planReportSums(PlanReport kind)
@@ -72,9 +74,18 @@ QString planLedger(vb::Date to, QString &error)
 {
     error.clear();
     const auto &c = core::connections();
-    const bool archived = !ledger_reports::isZeroDate(to) && vb::Year(to) < core::settings().workingYear;
+    if (ledger_reports::isZeroDate(to))
+        return QStringLiteral("GK.promet");
+    // The figures up to a day are read from the file of that day's year, by the one rule of which
+    // file holds a month; a day after the working year is in no file.
+    const core::LedgerRead read = core::LedgerFilesOfPeriod(to, to);
+    if (!read.held()) {
+        error = read.refusal(QStringLiteral("Plana ni mogoče izpisati do dne %1.")
+                                 .arg(vb::Format(vb::Variant(to), QStringLiteral("dd.mm.yyyy"))));
+        return {};
+    }
     // Without an archive of its own the firm's ledger holds every year it has.
-    if (!archived || !c.cnGKArh || c.cnGKArh == c.cnGKShape)
+    if (!read.archive)
         return QStringLiteral("GK.promet");
     const auto fileOf = [](const std::shared_ptr<db::Connection> &cn) {
         return cn && cn->isOpen() && !cn->isSqlServer() ? cn->databaseFile() : QString();

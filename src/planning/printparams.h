@@ -36,10 +36,12 @@ std::vector<core::SummedAmount> planReportSums(PlanReport kind);
 // working year's ledger ("GK.promet"), or, for a date before the working year, the firm's ledger
 // archive when it keeps one ("GKARH.promet", the archive attached to the own database for it),
 // as the indicators read it. Empty, with the words for the user in `error`, when the archive
-// cannot be read so (an archive or own database on a database server).
+// cannot be read so (an archive or own database on a database server), or when the date lies after
+// the working year, in no ledger file (core::LedgerFilesOfPeriod).
 QString planLedger(vb::Date to, QString &error);
 
-// The to-date a dialog opens with: the last day of the month before the previous one.
+// The to-date a dialog opens with: the last day of the month before the previous one, within the
+// years the ledger files hold (core::WithinLedgerYears).
 vb::Date defaultToDate(vb::Date today);
 
 // The name of a month (1..12) in capitals, as the plan reports head their month.

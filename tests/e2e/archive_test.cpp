@@ -14,8 +14,10 @@
 #include "support/testprompter.h"
 
 #include "platform/grid/maskeddatebox.h"
+#include "platform/vb/datetime.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -139,7 +141,8 @@ TEST_F(ArchivedYear, LedgerReportWindowsSayTheDateLiesOutsideTheirLedger)
 // invoice of the working year's ledger bears: the open ones of 2024 are carried in by the opening
 // entry under 1 January 2025), are refused in words and nothing is handed over; a due date is
 // read from the working year's ledger, where the carried invoices keep theirs, and is printed.
-// The same boxes with a date of the working year are all printed.
+// The same boxes with a date of the working year are all printed; with a date after it, in no
+// ledger file, every box the ledger is read by is refused naming the month.
 TEST_F(ArchivedYear, EveryDateBoxOfTheLedgerReportsReadsTheWorkingYearOrSaysWhyNot)
 {
     const QString ledgerWord = QStringLiteral("Datum 15.06.2024 je pred delovnim letom 2025. Ta izpis bere glavno "
@@ -148,6 +151,10 @@ TEST_F(ArchivedYear, EveryDateBoxOfTheLedgerReportsReadsTheWorkingYearOrSaysWhyN
     const QString invoiceWord = QStringLiteral("Datum računa 15.06.2024 je pred delovnim letom 2025. Odprti računi "
                                                "prejšnjih let so v glavno knjigo delovnega leta preneseni z otvoritvijo "
                                                "z dnem 01.01.2025. Vnesite datum 01.01.2025 ali kasnejšega.");
+    const QString lateWord = QStringLiteral("Izpisa ni mogoče narediti za datum 15.06.2026.\nMeseci 06.2026 so za "
+                                            "delovnim letom 2025: knjižb teh mesecev nima nobena datoteka glavne "
+                                            "knjige, zato njihovih zneskov ni mogoče prikazati. Vnesite datum v letu "
+                                            "2025 ali prejšnjega.");
     struct Window {
         const char *name;
         std::function<ledger_reports::RequestWindow *()> open;
@@ -189,10 +196,15 @@ TEST_F(ArchivedYear, EveryDateBoxOfTheLedgerReportsReadsTheWorkingYearOrSaysWhyN
         ASSERT_FALSE(boxes.isEmpty()) << win.name;
         for (const QString &box : boxes) {
             ASSERT_TRUE(win.wordOf.count(box)) << win.name << " " << box.toStdString();
-            for (const char *date : {"15.06.2024", "15.06.2025"}) {
+            for (const char *date : {"15.06.2024", "15.06.2025", "15.06.2026"}) {
                 SCOPED_TRACE(std::string(win.name) + " " + box.toStdString() + " " + date);
                 const bool archiveYear = QLatin1String(date).endsWith(QLatin1String("2024"));
-                const QString word = archiveYear ? win.wordOf.at(box) : QString();
+                const bool afterYear = QLatin1String(date).endsWith(QLatin1String("2026"));
+                // A date after the working year is in no ledger file: refused naming its month
+                // wherever the ledger is read up to it or invoices are chosen by it.
+                const QString word = archiveYear ? win.wordOf.at(box)
+                                     : afterYear && !win.wordOf.at(box).isEmpty() ? lateWord
+                                                                                  : QString();
                 QPointer<ledger_reports::RequestWindow> w = win.open();
                 w->show();
                 w->findChild<grid::MaskedDateBox *>(box)->setMaskedText(QLatin1String(date));
@@ -221,3 +233,45 @@ TEST_F(ArchivedYear, EveryDateBoxOfTheLedgerReportsReadsTheWorkingYearOrSaysWhyN
 }
 
 } // namespace
+
+namespace {
+
+struct TodayIs {
+    explicit TodayIs(QDate d) { vb::setClockForTesting(QDateTime(d, QTime(10, 0))); }
+    ~TodayIs() { vb::setClockForTesting(QDateTime()); }
+};
+
+} // namespace
+
+// On 16.12.2026 the balance lists of the firm of 2025 propose the working year's last day, and the
+// balance list printed with it shows the balances at that day under that day, to the cent as the
+// ledger's postings sum them.
+TEST_F(ArchivedYear, BalanceListsProposeTheWorkingYearsLastDayAndPrintItsBalances)
+{
+    TodayIs today(QDate(2026, 12, 16));
+    {
+        auto *odprte = new ledger_reports::Izpis_odprtih;
+        EXPECT_EQ(odprte->Datumdo->Text(), QStringLiteral("31.12.2025"));
+        delete odprte;
+    }
+    auto *list = new ledger_reports::Izpis_salodprtih;
+    list->show();
+    EXPECT_EQ(list->Datumdo->Text(), QStringLiteral("31.12.2025"));
+    list->konto->combo->setEditText(QStringLiteral("1200"));
+    prompter.clear();
+    list->Dodaj->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+    ASSERT_TRUE(report::frmOTISK::instance()->isLoaded());
+    const QString pdf = out.file(QStringLiteral("saldolista.pdf"));
+    testsupport::printShownReportToPdf(prompter, QString(), pdf, QStringLiteral("saldolista"), QStringLiteral("archive"));
+    const QString text = testsupport::pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Stanje na dan: 31.12.2025"))) << text.left(600).toStdString();
+    const auto total = archivefirm::rows(
+        "GK.MDB", "SELECT printf('%.2f', TOTAL(sitdebet) - TOTAL(sitkredit)) FROM PROMET WHERE konto LIKE '1200%' "
+                  "AND dur <= '2025-12-31 23:59:59' AND status IS NOT 'S'");
+    const QString want = testsupport::money(total.at(0).at(0).toDouble());
+    EXPECT_TRUE(text.contains(want)) << want.toStdString() << " in " << text.right(800).toStdString();
+    if (report::frmOTISK::instance()->isLoaded())
+        report::frmOTISK::instance()->close();
+}

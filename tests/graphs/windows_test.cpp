@@ -111,12 +111,51 @@ TEST_F(GraphsWindowTest, OpensWithTheMonthlyGraphOfTheDefaultPeriod)
     EXPECT_EQ(w->GRAPH1->text(chart::TextBox::Title), "PRIHODKI IN STROŠKI V OBDOBJU");
     EXPECT_TRUE(w->Command2->isEnabled());
 
-    // Another day: 15 March 2012 gives January and February of 2012.
-    delete w;
-    vb::setClockForTesting(QDateTime(QDate(2012, 3, 15), QTime(9, 0)));
-    w = open();
-    EXPECT_EQ(w->datumod->Text(), "01.01.2012");
-    EXPECT_EQ(w->datumdo->Text(), "29.02.2012");
+    // Another day: 15 March 2012 gives January and February of 2012 to a firm whose working year
+    // is 2012; to the firm of 2011, whose ledger files hold no month of 2012, its own year.
+    for (const int year : {2012, 2011}) {
+        delete w;
+        core::settings().workingYear = year;
+        vb::setClockForTesting(QDateTime(QDate(2012, 3, 15), QTime(9, 0)));
+        prompter.clear();
+        w = open();
+        EXPECT_EQ(w->datumod->Text(), year == 2012 ? "01.01.2012" : "01.01.2011");
+        EXPECT_EQ(w->datumdo->Text(), year == 2012 ? "29.02.2012" : "31.12.2011");
+        EXPECT_TRUE(prompter.calls().empty());
+    }
+}
+
+// A period reaching months after the working year, which no ledger file holds, is refused naming
+// them, for every kind of graph, and no graph of a part of it is left drawn under its heading; a
+// period of the archive's year and the working year is drawn from both files.
+TEST_F(GraphsWindowTest, APeriodReachingMonthsNoLedgerHoldsIsRefusedNamingThem)
+{
+    RUKGRAFI *w = open();
+    ASSERT_EQ(w->GRAPH1->rowCount(), 12);
+    for (QPushButton *kind : {w->Command2, w->Command1, w->Command3, w->Command5}) {
+        SCOPED_TRACE(kind->objectName().toStdString());
+        w->datumod->setMaskedText("01.07.2011");
+        w->datumdo->setMaskedText("30.06.2012");
+        prompter.clear();
+        prompter.answer(ui::vbOK);
+        kind->click();
+        ASSERT_EQ(prompter.calls().size(), 1u);
+        EXPECT_EQ(prompter.last().title, "Opozorilo");
+        EXPECT_TRUE(prompter.last().text.contains("od 01.07.2011 do 30.06.2012")) << prompter.last().text.toStdString();
+        EXPECT_TRUE(prompter.last().text.contains("Meseci 01.2012 - 06.2012 so za delovnim letom 2011"))
+            << prompter.last().text.toStdString();
+        EXPECT_TRUE(legendRows().isEmpty()) << legendRows().join(" ").toStdString();
+        EXPECT_EQ(w->GRAPH1->rowCount(), 0);
+        EXPECT_TRUE(kind->isEnabled());
+
+        // The archive's May 2010 and the working year's months, each from its file.
+        w->datumod->setMaskedText("01.05.2010");
+        w->datumdo->setMaskedText("31.03.2011");
+        prompter.clear();
+        w->Command2->click();
+        EXPECT_TRUE(prompter.calls().empty()) << prompter.last().text.toStdString();
+        EXPECT_EQ(legendRows(), QStringList({"2010/5|999|0", "2011/1|10|0", "2011/2|10|0", "2011/3|10|100"}));
+    }
 }
 
 TEST_F(GraphsWindowTest, OptionsRedrawTheCurrentKind)
@@ -152,9 +191,9 @@ TEST_F(GraphsWindowTest, OptionsRedrawTheCurrentKind)
     EXPECT_TRUE(legendRows().isEmpty());
     EXPECT_EQ(w->GRAPH1->rowCount(), 0);
     // A period across both years adds the two files' figures.
-    w->datumdo->setMaskedText("31.01.2012");
+    w->datumdo->setMaskedText("31.12.2011");
     EXPECT_TRUE(w->datumdo->validateNow());
-    EXPECT_EQ(w->konecObdobja(), vb::DateSerial(2012, 1, 31));
+    EXPECT_EQ(w->konecObdobja(), vb::DateSerial(2011, 12, 31));
     w->Ops->click();
     EXPECT_EQ(graph().graphTitles[itemTT], "STROŠKI PO KONTIH");
     EXPECT_EQ(legendRows(), QStringList({"4100 Material|1119", "7600 Prodaja|0"}));
@@ -165,7 +204,7 @@ TEST_F(GraphsWindowTest, OptionsRedrawTheCurrentKind)
     prompter.answer(ui::vbOK);
     EXPECT_FALSE(w->datumdo->validateNow());
     EXPECT_EQ(prompter.texts().last(), "Datum v polju \"Obdobje do\" ni pravilen: \"32.01.2012\".");
-    EXPECT_EQ(w->konecObdobja(), vb::DateSerial(2012, 1, 31));
+    EXPECT_EQ(w->konecObdobja(), vb::DateSerial(2011, 12, 31));
 }
 
 TEST_F(GraphsWindowTest, LegendBoxHidesTheLegendAndRedraws)

@@ -36,16 +36,7 @@ TEST(IndicatorsOnTheDemoFirm, EveryIndicatorEqualsPlainSql)
     rs->Open(QStringLiteral("Select * from KAZALNIKI order by aop, AKTIVEN  "), c.cnZev, db::adOpenStatic,
              db::adLockOptimistic, db::adCmdText);
     // The terms of every indicator, as the definitions hold them.
-    std::map<QString, std::vector<Term>> terms;
-    std::map<QString, QString> stranOf;
-    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
-        Term t{core::NzString(rs->Fields("IZVOR")), core::NzString(rs->Fields("OZNAKA")), core::NzString(rs->Fields("STRM")),
-               core::NzString(rs->Fields("KONTO")), core::NzString(rs->Fields("STRAN")), core::NzString(rs->Fields("PM"))};
-        const QString aop = core::NzString(rs->Fields("AOP"));
-        if (rs->Fields("AKTIVEN").Value().toBool())
-            stranOf[aop] = t.stran;
-        terms[aop].push_back(t);
-    }
+    auto [terms, stranOf] = indtest::indicatorTerms(*rs);
     ASSERT_GE(terms.size(), 12u);
     ASSERT_TRUE(terms.count(QStringLiteral("100")));  // the result graph's row
     ASSERT_TRUE(terms.count(QStringLiteral("075")));  // suppliers over 30 days

@@ -3,12 +3,18 @@
 // asked for: the ledger of the working year 2025 and the archive of 2024.
 #include "demofirm.h"
 
+#include "core/tols.h"
+#include "platform/db/recordset.h"
+
 #include <QDate>
 #include <QDir>
 #include <QString>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <map>
+#include <vector>
 
 namespace indtest {
 
@@ -71,6 +77,26 @@ inline qint64 expected(const Term &t, const QString &stran, const QString &from,
             v += plainCents("GKARH.MDB", sql);
     }
     return t.pm == QLatin1String("-") ? -v : v;
+}
+
+// The terms of every indicator as the definitions in `rs` hold them (KAZALNIKI), and the side of
+// each indicator's visible row.
+struct IndicatorTerms {
+    std::map<QString, std::vector<Term>> terms;
+    std::map<QString, QString> stranOf;
+};
+inline IndicatorTerms indicatorTerms(db::Recordset &rs)
+{
+    IndicatorTerms out;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        Term t{core::NzString(rs.Fields("IZVOR")), core::NzString(rs.Fields("OZNAKA")), core::NzString(rs.Fields("STRM")),
+               core::NzString(rs.Fields("KONTO")), core::NzString(rs.Fields("STRAN")), core::NzString(rs.Fields("PM"))};
+        const QString aop = core::NzString(rs.Fields("AOP"));
+        if (rs.Fields("AKTIVEN").Value().toBool())
+            out.stranOf[aop] = t.stran;
+        out.terms[aop].push_back(t);
+    }
+    return out;
 }
 
 } // namespace indtest

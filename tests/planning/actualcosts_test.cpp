@@ -11,12 +11,15 @@
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/ui/scriptedprompter.h"
+#include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
 #include "support/reportpdf.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -126,23 +129,25 @@ protected:
         sqlite3_close(db);
         return v;
     }
-    Figures expected(const QString &project)
+    // The project's figures up to `to` and in its month (ISO texts).
+    Figures expected(const QString &project, const QString &month = QStringLiteral("2026-06-01"),
+                     const QString &to = QStringLiteral("2026-06-20"))
     {
-        const QString start = QStringLiteral("1899-12-30"), month = QStringLiteral("2026-06-01"),
-                      to = QStringLiteral("2026-06-20");
+        const QString start = QStringLiteral("1899-12-30");
         Figures f{testsupport::money(ledgerSum(project, "sitdebet", start, to)),
                   testsupport::money(ledgerSum(project, "sitdebet", month, to)), {}};
         if (GetParam() == PlanReport::Summary)
             f.revenueUpto = testsupport::money(ledgerSum(project, "sitkredit", start, to));
         return f;
     }
-    // Prints the plans of 80001 to 80002 up to 20.06.2026 from the dialog and reads the figures
-    // of each project's head lines back.
-    std::map<QString, Figures> printed(const QString &name)
+    // Prints the plans of 80001 to 80002 up to 20.06.2026 (or the dialog's own to-date, when
+    // `to` is empty) from the dialog and reads the figures of each project's head lines back.
+    std::map<QString, Figures> printed(const QString &name, const QString &to = QStringLiteral("20.06.2026"))
     {
         auto *d = PlanPrintDialog::open(GetParam(), QStringLiteral("80001"));
         d->nalog[1]->combo->setEditText(QStringLiteral("80002"));
-        d->datumdo->setMaskedText(QStringLiteral("20.06.2026"));
+        if (!to.isEmpty())
+            d->datumdo->setMaskedText(to);
         d->Dodaj->click();
         const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
         testsupport::printShownReportToPdf(prompter, QString(), pdf, name, QStringLiteral("planning-actual"));
@@ -209,6 +214,42 @@ TEST_P(PlanActualCostsTest, ActualCostsAreTheLedgersUpToTheDateAndInItsMonth)
     expectLedgerFigures(QStringLiteral("after-september"));
     buildMonth(QStringLiteral("01.05.2026"), QStringLiteral("31.05.2026"));
     expectLedgerFigures(QStringLiteral("after-may"));
+}
+
+// The firm of 2026, whose ledger holds no month of 2027: on 16.03.2027 the dialog proposes the
+// working year's last day, whose figures print as the ledger's; a day of 2027 is refused naming
+// its month, and nothing is printed.
+TEST_P(PlanActualCostsTest, ADayAfterTheWorkingYearIsRefusedAndTheProposedOneLiesInIt)
+{
+    core::settings().workingYear = 2026;
+    vb::setClockForTesting(QDateTime(QDate(2027, 3, 16), QTime(10, 0)));
+    exec("INSERT INTO PROMET (konto, strm, dur, temeljnica, stevdok, opis, sitdebet, sitkredit, status) VALUES "
+         "('4100','80001','2026-12-10','TD01','TT-12','december',640,0,'')");
+    auto *d = PlanPrintDialog::open(GetParam(), QStringLiteral("80001"));
+    EXPECT_EQ(d->datumdo->Text(), QStringLiteral("31.12.2026"));
+    // Printed with the date it proposes (the same dialog is shown again).
+    const std::map<QString, Figures> got = printed(QStringLiteral("proposed"), QString());
+    for (const QString &project : {QStringLiteral("80001"), QStringLiteral("80002")}) {
+        ASSERT_TRUE(got.count(project)) << project.toStdString();
+        EXPECT_EQ(got.at(project), expected(project, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-31")))
+            << project.toStdString();
+    }
+    EXPECT_NE(got.at(QStringLiteral("80001")).inMonth, QStringLiteral("0,00"));
+
+    d = PlanPrintDialog::open(GetParam(), QStringLiteral("80001"));
+    d->datumdo->setMaskedText(QStringLiteral("28.02.2027"));
+    prompter.clear();
+    prompter.answer(ui::vbOK);
+    d->Dodaj->click();
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("do dne 28.02.2027"))) << prompter.last().text.toStdString();
+    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("Meseci 02.2027 so za delovnim letom 2026")))
+        << prompter.last().text.toStdString();
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+    EXPECT_TRUE(d->isVisible());
+    d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    vb::setClockForTesting(QDateTime());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPlans, PlanActualCostsTest,
