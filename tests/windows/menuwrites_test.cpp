@@ -15,6 +15,7 @@
 #include "app/allwindows.h"
 #include "core/globals.h"
 #include "indicators/rukkazalniki.h"
+#include "ledger_reports/balanceforms.h"
 #include "othersrows.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqliteext.h"
@@ -104,28 +105,43 @@ protected:
         ASSERT_EQ(login.outcome(), shell::frmLogin::LoggedIn) << name.toStdString();
     }
 
-    // The director's indicators for the whole company, as "Posodobi" shows them.
-    QStringList directorsIndicators()
+    // The director's figures of the whole company: the indicators as "Posodobi" shows them and
+    // the short income statement of the year, computed in memory.
+    QStringList directorsFigures()
     {
         shell::AKazalo main;
         logIn(main, QStringLiteral("DIREKTOR"), QStringLiteral("direktor"));
-        auto *w = qobject_cast<indicators::RUKKazalniki *>(
-            shell::WindowRegistry::instance().show(QStringLiteral("RUKKazalniki")));
-        EXPECT_TRUE(w);
         QStringList out;
-        if (!w)
-            return out;
-        QApplication::processEvents();
-        w->osvezi->click();
-        QApplication::processEvents();
-        const QAbstractItemModel *m = w->Tabela->model();
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < m->columnCount(); ++c)
-                cells << m->data(m->index(r, c)).toString();
-            out << cells.join(QLatin1Char('|'));
+        auto *w = qobject_cast<indicators::RUKKazalniki *>(shell::WindowRegistry::instance().show(QStringLiteral("RUKKazalniki")));
+        EXPECT_TRUE(w);
+        if (w) {
+            QApplication::processEvents();
+            w->osvezi->click();
+            QApplication::processEvents();
+            const QAbstractItemModel *m = w->Tabela->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < m->columnCount(); ++c)
+                    cells << m->data(m->index(r, c)).toString();
+                out << cells.join(QLatin1Char('|'));
+            }
         }
         bulkdeletes::closeAll();
+        ledger_reports::BalanceFormEvaluation e(core::connections().cnGK);
+        ledger_reports::BalanceFormInput f;
+        f.form = QStringLiteral("IPI");
+        f.to = vb::DateSerial(2025, 12, 31);
+        f.printZeroRows = true;
+        f.negativeAllowed = true;
+        f.store = false;
+        e.pripravi_podatke(f);
+        const auto rs = e.sestaviRS(f);
+        for (; rs && !rs->EOF(); rs->MoveNext()) {
+            QStringList cells;
+            for (int c = 0; c < rs->Fields().Count(); ++c)
+                cells << rs->Fields(c).Value().toString();
+            out << QStringLiteral("IPI ") + cells.join(QLatin1Char('|'));
+        }
         return out;
     }
 
@@ -389,8 +405,9 @@ TEST_P(MenuWrites, NothingTheMenuReachesChangesARowOutsideTheUsersCentres)
 {
     const MenuUser u = GetParam();
     titles = windowTitles();
-    const QStringList indicatorsBefore = directorsIndicators();
-    ASSERT_FALSE(indicatorsBefore.isEmpty());
+    const QStringList figuresBefore = directorsFigures();
+    ASSERT_FALSE(figuresBefore.filter(QStringLiteral("IPI ")).isEmpty());
+    ASSERT_GT(figuresBefore.size(), figuresBefore.filter(QStringLiteral("IPI ")).size());
 
     shell::AKazalo main;
     logIn(main, QString::fromLatin1(u.name),
@@ -456,7 +473,7 @@ TEST_P(MenuWrites, NothingTheMenuReachesChangesARowOutsideTheUsersCentres)
                                   << faults.join(QLatin1Char('\n')).toStdString();
 
     db::setSessionWriteRule(std::nullopt);
-    EXPECT_EQ(directorsIndicators(), indicatorsBefore);
+    EXPECT_EQ(directorsFigures(), figuresBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
