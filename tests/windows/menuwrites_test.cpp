@@ -176,9 +176,8 @@ protected:
         return {};
     }
 
-    // Runs one step of the user's; a refusal that leaves the window's handler as
-    // an exception (the program's event loop would end on it) is a fault of the
-    // step.
+    // Runs one step of the user's; an error that leaves it (past the window's handlers and the
+    // application's last box) is a fault of the step.
     void guarded(const QString &step, const std::function<void()> &fn)
     {
         try {
