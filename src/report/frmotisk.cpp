@@ -3,6 +3,7 @@
 
 #include "report/csvexport.h"
 #include "report/definition.h"
+#include "report/definitionreads.h"
 #include "report/fax.h"
 #include "report/frmparnal.h"
 #include "report/handover.h"
@@ -18,6 +19,7 @@
 #include "core/registry.h"
 #include "core/tols.h"
 #include "platform/ui/escape.h"
+#include "platform/ini/inidocument.h"
 #include "platform/db/recordset.h"
 #include "platform/office/opener.h"
 #include "platform/grid/fieldcheck.h"
@@ -640,13 +642,18 @@ bool frmOTISK::definitionAllowed()
     QFile file(definitionPath);
     if (!file.open(QIODevice::ReadOnly))
         return true; // the run says what is wrong with the file
-    const QByteArray text = file.readAll().toUpper();
+    const QByteArray bytes = file.readAll();
+    const QByteArray text = bytes.toUpper();
+    bool reads = false;
     for (const int i : h.figureElements)
-        if (text.contains(QStringLiteral("#P%1#").arg(i).toLatin1()) || text.contains(QStringLiteral("PAR(%1)").arg(i).toLatin1())) {
-            ui::prompter().msgBox(h.figuresRefusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
-            return false;
-        }
-    return true;
+        reads = reads || text.contains(QStringLiteral("#P%1#").arg(i).toLatin1())
+            || text.contains(QStringLiteral("PAR(%1)").arg(i).toLatin1());
+    // A definition that reads a table of centres' rows without those elements sums what the
+    // session's restriction leaves of it: the user's part under a title of the whole.
+    if (!reads && centreTablesRead(ini::Document::decode(bytes)).isEmpty())
+        return true;
+    ui::prompter().msgBox(h.figuresRefusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
+    return false;
 }
 
 bool frmOTISK::boxesAccepted()

@@ -69,7 +69,8 @@ public:
     // box cannot hold is refused by the box's name, the focus back in it; false then.
     bool boxesAccepted();
     // The chosen definition may be run: it reads none of the elements whose figures the request
-    // refuses the user (Handover::figuresRefusal), or it is refused in those words.
+    // refuses the user (Handover::figuresRefusal) and no table of cost centres' rows (which the
+    // session's restriction would cut to the user's part), or it is refused in those words.
     bool definitionAllowed();
     // False, with a word to the user, when a box refuses its number or the first page asked for
     // comes after the last.

@@ -54,8 +54,9 @@ struct Handover {
     // The item rows of level 1 are left out (only its sums are printed).
     bool DOKBREZPOSTAVK = false;
     // Figures the user may not see, and the elements that select them: a definition of the family
-    // that reads one of these elements (#P<i># or PAR(i)) is refused with these words before it
-    // runs; one that reads none of them runs (a price list beside the stock lists).
+    // that reads one of these elements (#P<i># or PAR(i)), or a table of cost centres' rows in its
+    // queries, is refused with these words before it runs; one that reads neither runs (a price
+    // list beside the stock lists).
     QString figuresRefusal;
     std::vector<int> figureElements;
 };

@@ -117,7 +117,8 @@ TEST(IndicatorsProjection, ALimitedUsersIndicatorsEqualTheDirectorsOnTheirProjec
     indicators::registerWindows();
     const struct {
         const char *condition;
-    } users[] = {{"nalog like '1%'"}, {"nalog like '4%'"}, {"opis like '%PRODAJ%'"}};
+    } users[] = {{"nalog like '1%'"}, {"nalog like '4%'"}, {"opis like '%PRODAJ%'"},
+                 {"nalog like '11%' or nalog = '42001'"}, {"not nalog like '1%'"}, {"nalog like '_1001'"}};
     testsupport::TempDir real;
     openCopy(real.path());
     const QMap<QString, QString> company = shownIndicators(true); // stored by the director first

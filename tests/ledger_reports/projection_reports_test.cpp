@@ -70,7 +70,9 @@ TEST_F(LedgerProjection, ALimitedUsersLedgerReportsEqualTheDirectorsOnTheirProje
 {
     const struct {
         const char *condition, *centre;
-    } users[] = {{"nalog like '1%'", "11001"}, {"nalog like '4%'", "41001"}, {"opis like '%PRODAJ%'", "41001"}};
+    } users[] = {{"nalog like '1%'", "11001"}, {"nalog like '4%'", "41001"}, {"opis like '%PRODAJ%'", "41001"},
+                 {"nalog like '11%' or nalog = '42001'", "42001"}, {"not nalog like '1%'", "41001"},
+                 {"nalog like '_1001'", "21001"}};
     const std::pair<const char *, std::function<Request(const QString &)>> reports[] = {
         {"odprte", [](const QString &n) { OdprteInput in; in.datumdo = "30.09.2025"; in.nalog = n; return buildOdprte(in); }},
         {"salodprte", [](const QString &n) { SalodprteInput in; in.datumdo = "30.09.2025"; in.nalog = n; return buildSalodprte(in); }},

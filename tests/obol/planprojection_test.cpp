@@ -282,7 +282,9 @@ TEST(PlanProjection, ALimitedUsersPlanComparisonEqualsTheDirectorsOnTheirProject
         const char *user, *condition, *level;
     } users[] = {{"VODJA", "nalog like '1%'", "02"},
                  {"KOMERCIALA", "nalog like '4%'", "03"},
-                 {"PRODAJA", "opis like '%prodaj%'", "03"}};
+                 {"PRODAJA", "opis like '%prodaj%'", "03"},
+                 {"ALI", "nalog like '11%' or nalog = '42001'", "02"},
+                 {"ZNAK", "nalog like '_1001'", "02"}};
     for (const auto &u : users) {
         SCOPED_TRACE(u.user);
         QTemporaryDir real, projection;

@@ -82,7 +82,9 @@ TEST_F(SalesProjection, ALimitedUsersSalesPrintoutsEqualTheDirectorsOnTheirProje
 {
     const struct {
         const char *condition, *centre;
-    } users[] = {{"nalog like '1%'", "11001"}, {"nalog like '4%'", "41001"}, {"opis like '%PRODAJ%'", "41001"}};
+    } users[] = {{"nalog like '1%'", "11001"}, {"nalog like '4%'", "41001"}, {"opis like '%PRODAJ%'", "41001"},
+                 {"nalog like '11%' or nalog = '42001'", "42001"}, {"not nalog like '1%'", "41001"},
+                 {"nalog like '_1001'", "21001"}};
     const std::pair<const char *, std::function<ledger_reports::Request(const QString &)>> reports[] = {
         {"izdart", [](const QString &) { IzdartInput in; in.datumod = "01.01.2025"; in.datumdo = "31.12.2025"; return buildIzdart(in); }},
         {"izdaje", [](const QString &) { IzdajeInput in; in.datumod = "01.01.2025"; in.datumdo = "31.12.2025"; return buildIzdaje(in); }},
