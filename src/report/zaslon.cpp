@@ -3,6 +3,7 @@
 #include "report/printersurface.h"
 #include "report/replay.h"
 #include "core/globals.h"
+#include "core/longwork.h"
 #include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/print/printers.h"
@@ -400,6 +401,9 @@ void Zaslon::drawOnOP(int s, double F, double x, double y)
 
 void Zaslon::pokaziZOOMstran(int s, double F)
 {
+    // Pages drawn side by side let the user's events run between them: long work while it lasts,
+    // so that the program's end, a firm switch and another task wait for it or are refused.
+    const core::LongWork drawing(QStringLiteral("Prikaz strani predogleda"));
     const double W = pageWidth100, H = pageHeight100, SW = pageScaleWidth100, SH = pageScaleHeight100;
     Surface &p = *picture_;
     const int pages = pageCount();
@@ -451,6 +455,12 @@ void Zaslon::pokaziZOOMstran(int s, double F)
 
 void Zaslon::printPages(bool all)
 {
+    // Printing lets the user's events run: long work from here to the end of the document. Started
+    // inside the yields of other long work (the preview's own run, another print from this window)
+    // it is refused in words, so that no pages are printed that are not yet all there.
+    const auto work = core::LongWork::start(all ? Command2->text() : Command1->toolTip());
+    if (!work)
+        return;
     const int index = Comboprt->currentIndex();
     passOver([&] {
         if (index >= 0 && index < int(print::Printers().size()))
