@@ -2,13 +2,11 @@
 // printed, the user switches the firm, prints the current page from the same preview and asks
 // for Konec. The firm stays, the second print is refused in words, and the program ends after the
 // document is printed and saved, with every page of the preview in it.
-#include "xdisplay/answeredboxes.h"
-#include "xdisplay/demoprogram.h"
+#include "xdisplay/switchandend.h"
 
 #include "core/longwork.h"
 #include "planning/printdialog.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/vb/doevents.h"
 #include "platform/print/printers.h"
 #include "report/frmotisk.h"
 #include "report/zaslon.h"
@@ -69,46 +67,32 @@ TEST(PreviewPrintOnRealDisplay, TheFirmSwitchAnotherPrintAndKonecWaitForThePrint
     });
     saveDialogs.start();
 
-    bool savedAtExit = false;
-    shell::hooks().exitProgram = [&] {
-        ++p.exits;
-        savedAtExit = !saved.isEmpty() && QFileInfo::exists(saved.first());
-    };
-    // The user's commands, once the print lets events through.
-    bool acted = false;
-    QTimer user;
-    user.setInterval(0);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        if (acted || vb::doEventsDepth == 0 || !z || QApplication::activeModalWidget())
-            return;
-        acted = true;
-        p.main->mnufirma[2]->trigger();
-        if (z)
-            z->Command1->click();
-        p.main->action(QStringLiteral("konec"))->trigger();
-    });
-    xdisplay::AnsweredBoxes boxes({"Return", "Return", "Return"});
-    user.start();
-    xdisplay::click(z->Command2);
-    ASSERT_TRUE(xdisplay::waitUntil([&] { return p.exits > 0; }))
-        << "no end; acted: " << acted << ", boxes: " << boxes.texts.join(" | ").toStdString()
-        << ", saved: " << saved.join(", ").toStdString() << ", firm: " << p.main->windowTitle().toStdString()
-        << ", running: " << core::longWorkRunning().join(", ").toStdString();
-    user.stop();
+    // The print runs from the click until its document is saved.
+    const auto printing = [&] { return z && (saved.isEmpty() || !QFileInfo::exists(saved.first())); };
+    const xdisplay::SwitchAndEnd run = xdisplay::switchFirmAndEndDuring(
+        p, [&] { xdisplay::click(z->Command2); }, printing,
+        [&] {
+            if (z)
+                z->Command1->click();
+        },
+        3);
     saveDialogs.stop();
-
-    EXPECT_TRUE(acted) << "the print let no events through";
-    EXPECT_TRUE(savedAtExit) << "the program ended before the document was printed";
+    ASSERT_TRUE(run.ended) << "no end; asked: " << run.asked << ", boxes: " << run.boxes.join(" | ").toStdString()
+                           << ", saved: " << saved.join(", ").toStdString()
+                           << ", firm: " << p.main->windowTitle().toStdString()
+                           << ", running: " << core::longWorkRunning().join(", ").toStdString();
+    EXPECT_TRUE(run.asked) << "the print let no events through";
+    EXPECT_FALSE(run.busyAtExit) << "the program ended before the document was printed";
     EXPECT_EQ(saved.size(), 1) << "a second print ran inside the first";
-    ASSERT_EQ(boxes.texts.size(), 3) << boxes.texts.join('\n').toStdString();
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa"))
-                && boxes.texts[0].contains(QStringLiteral("»Natisni celoten dokument«")))
-        << boxes.texts[0].toStdString();
-    EXPECT_EQ(boxes.texts[1], QStringLiteral("Opravila »Natisni tekočo stran« ni mogoče začeti, dokler teče opravilo "
-                                             "»Natisni celoten dokument«. Počakajte, da se opravilo konča, in ukaz "
-                                             "ponovite."));
-    EXPECT_EQ(boxes.texts[2], QStringLiteral("Opravilo »Natisni celoten dokument« še teče. Program se bo končal, ko se "
-                                             "opravilo konča."));
+    ASSERT_EQ(run.boxes.size(), 3) << run.boxes.join('\n').toStdString();
+    EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa"))
+                && run.boxes[0].contains(QStringLiteral("»Natisni celoten dokument«")))
+        << run.boxes[0].toStdString();
+    EXPECT_EQ(run.boxes[1], QStringLiteral("Opravila »Natisni tekočo stran« ni mogoče začeti, dokler teče opravilo "
+                                           "»Natisni celoten dokument«. Počakajte, da se opravilo konča, in ukaz "
+                                           "ponovite."));
+    EXPECT_EQ(run.boxes[2], QStringLiteral("Opravilo »Natisni celoten dokument« še teče. Program se bo končal, ko se "
+                                           "opravilo konča."));
     EXPECT_EQ(p.main->windowTitle(), firmTitle);
     if (!saved.isEmpty()) {
         QFile pdf(saved.first());

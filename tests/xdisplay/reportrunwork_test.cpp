@@ -2,14 +2,12 @@
 // export to CSV): while the run lets events through, the user switches the firm and asks for
 // Konec. The firm switch is refused in words naming the run, Konec is told it follows the run,
 // and the program ends only after the run has.
-#include "xdisplay/answeredboxes.h"
-#include "xdisplay/demoprogram.h"
+#include "xdisplay/switchandend.h"
 
 #include "core/longwork.h"
 #include "planning/printdialog.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/print/printers.h"
-#include "platform/vb/doevents.h"
 #include "report/frmotisk.h"
 #include "report/zaslon.h"
 
@@ -72,39 +70,21 @@ TEST(ReportRunWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachKindOfRunWaitFor
         });
         saveDialogs.start();
 
-        QStringList runningAtExit{QStringLiteral("not ended")};
-        shell::hooks().exitProgram = [&] {
-            ++p.exits;
-            runningAtExit = core::longWorkRunning();
-        };
-        QStringList runningWhenAsked;
-        QTimer user;
-        user.setInterval(0);
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            if (!runningWhenAsked.isEmpty() || vb::doEventsDepth == 0 || core::longWorkRunning().isEmpty()
-                || QApplication::activeModalWidget())
-                return;
-            runningWhenAsked = core::longWorkRunning();
-            p.main->mnufirma[2]->trigger();
-            p.main->action(QStringLiteral("konec"))->trigger();
-        });
-        xdisplay::AnsweredBoxes boxes({"Return", "Return"});
-        user.start();
-        xdisplay::click(run.button(*r));
-        ASSERT_TRUE(xdisplay::waitUntil([&] { return p.exits > 0; }))
-            << "no end; boxes: " << boxes.texts.join(" | ").toStdString();
-        user.stop();
+        const xdisplay::SwitchAndEnd work = xdisplay::switchFirmAndEndDuring(
+            p, [&] { xdisplay::click(run.button(*r)); }, [] { return !core::longWorkRunning().isEmpty(); }, {}, 3);
         saveDialogs.stop();
-
-        ASSERT_FALSE(runningWhenAsked.isEmpty()) << "the run let no events through";
-        EXPECT_EQ(runningAtExit, QStringList()) << "the program ended during the run";
-        ASSERT_GE(boxes.texts.size(), 2) << boxes.texts.join('\n').toStdString();
-        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa"))
-                    && boxes.texts[0].contains(QStringLiteral("»%1«").arg(runningWhenAsked.first())))
-            << boxes.texts[0].toStdString();
-        EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("»%1«").arg(runningWhenAsked.first()))
-                    && boxes.texts[1].contains(QStringLiteral("Program se bo končal, ko se opravilo konča")))
-            << boxes.texts[1].toStdString();
+        ASSERT_TRUE(work.ended) << "no end; boxes: " << work.boxes.join(" | ").toStdString();
+        ASSERT_TRUE(work.asked) << "the run let no events through";
+        EXPECT_EQ(work.runningAtExit, QStringList()) << "the program ended during the run";
+        // The export then says where its file is.
+        ASSERT_GE(work.boxes.size(), 2) << work.boxes.join('\n').toStdString();
+        const QString name = QStringLiteral("»%1«").arg(work.runningWhenAsked.first());
+        EXPECT_TRUE(work.boxes[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa"))
+                    && work.boxes[0].contains(name))
+            << work.boxes[0].toStdString();
+        EXPECT_TRUE(work.boxes[1].contains(name)
+                    && work.boxes[1].contains(QStringLiteral("Program se bo končal, ko se opravilo konča")))
+            << work.boxes[1].toStdString();
         EXPECT_EQ(p.main->windowTitle(), firmTitle);
         if (report::Zaslon::current())
             report::Zaslon::current()->close();
