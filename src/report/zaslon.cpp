@@ -138,6 +138,7 @@ Zaslon *Zaslon::load()
 Zaslon::Zaslon(QWidget *parent) : QWidget(parent)
 {
     g_current = this;
+    runDepth_ = vb::doEventsDepth;
     setObjectName(QStringLiteral("Zaslon"));
     setWindowTitle(QStringLiteral("Zaslonski pregled"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -240,6 +241,7 @@ Surface &Zaslon::picture() const
 
 void Zaslon::startRun()
 {
+    runDepth_ = vb::doEventsDepth;
     if (!isVisible() && !sizedToPage_)
         sizeToPage();
     canvas_->pageCount = 0;
@@ -456,9 +458,11 @@ void Zaslon::pokaziZOOMstran(int s, double F)
 void Zaslon::printPages(bool all)
 {
     // Printing lets the user's events run: long work from here to the end of the document. Started
-    // inside the yields of other long work (the preview's own run, another print from this window)
-    // it is refused in words, so that no pages are printed that are not yet all there.
-    const auto work = core::LongWork::start(all ? Command2->text() : Command1->toolTip());
+    // inside the yields of other long work begun since the pages were made (the preview's own run,
+    // another print from this window) it is refused in words, so that no pages are printed that
+    // are not yet all there; the work the preview is a part of (a printout run over a list that
+    // waits while the user previews its sheet) does not refuse it.
+    const auto work = core::LongWork::start(all ? Command2->text() : Command1->toolTip(), runDepth_);
     if (!work)
         return;
     const int index = Comboprt->currentIndex();
