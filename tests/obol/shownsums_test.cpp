@@ -11,6 +11,8 @@
 
 #include <QMap>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace oboltest;
