@@ -37,13 +37,18 @@ LongWork::~LongWork()
 
 std::unique_ptr<LongWork> LongWork::start(const QString &name)
 {
+    return start(name, 0);
+}
+
+std::unique_ptr<LongWork> LongWork::start(const QString &name, int partOfFrom)
+{
     // A task that holds a database's transaction (a build, an import, a run) is long work too.
     const QStringList held = db::Connection::databasesHeldByTasks();
     if (!held.isEmpty()) {
         ui::prompter().msgBox(db::Connection::heldByTaskRefusal(name, held), ui::vbOKOnly | ui::vbExclamation, name);
         return nullptr;
     }
-    const QStringList around = longWorkAround();
+    const QStringList around = longWorkAround(partOfFrom);
     if (!around.isEmpty()) {
         ui::prompter().msgBox(QStringLiteral("Opravila »%1« ni mogoče začeti, dokler teče %2. Počakajte, da se "
                                              "opravilo konča, in ukaz ponovite.")
@@ -66,9 +71,14 @@ QStringList longWorkRunning()
 
 QStringList longWorkAround()
 {
+    return longWorkAround(0);
+}
+
+QStringList longWorkAround(int fromDepth)
+{
     QStringList out;
     for (const LongWork *w : runningWork())
-        if (vb::doEventsDepth > w->depth_ && !out.contains(w->name_))
+        if (vb::doEventsDepth > w->depth_ && w->depth_ >= fromDepth && !out.contains(w->name_))
             out << w->name_;
     return out;
 }

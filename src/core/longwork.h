@@ -34,6 +34,10 @@ public:
     // task that holds a database's transaction: then the user is told which work runs and that
     // this one may be started when it has ended, and nullptr is returned.
     static std::unique_ptr<LongWork> start(const QString &name);
+    // As start, for work that is a part of the long work begun below the user's wait `partOfFrom`
+    // (vb::doEventsDepth when its window's run began): only work begun from that depth on refuses
+    // it. A preview that a printout run over a list opened inside its waits prints its sheets.
+    static std::unique_ptr<LongWork> start(const QString &name, int partOfFrom);
 
     const QString &name() const { return name_; }
     // The work as the user knows it now (a progress window whose caption follows its stages).
@@ -43,6 +47,7 @@ private:
     QString name_;
     int depth_ = 0; // how deep in the user's waits the work was started (vb::doEventsDepth)
     friend QStringList longWorkAround();
+    friend QStringList longWorkAround(int fromDepth);
     friend QStringList longWorkRunning();
 };
 
@@ -51,6 +56,8 @@ QStringList longWorkRunning();
 // The names of the long work whose yields the caller runs inside of (what a handler the user
 // started meanwhile would work under).
 QStringList longWorkAround();
+// The same, counting only the work begun at `fromDepth` of the user's waits or deeper.
+QStringList longWorkAround(int fromDepth);
 
 // "Opravilo »Vrednost zalog« še teče." and the like, for a list of names.
 QString longWorkRunningText(const QStringList &names);

@@ -26,10 +26,11 @@ namespace {
 const QString kEOF = QStringLiteral("EOF");
 
 QString text(db::Recordset &rs, const char *name) { return core::NzString(rs.Fields(QString::fromLatin1(name))); }
+// An amount of the statement as the grid shows it (shownAmount).
 vb::Currency amount(db::Recordset &rs)
 {
     const vb::Variant v = rs.Fields(QStringLiteral("ZNESEK")).Value();
-    return v.isNull() ? vb::Currency{} : vb::CCur(v);
+    return v.isNull() ? vb::Currency{} : shownAmount(vb::CCur(v));
 }
 bool hasRows(const std::shared_ptr<db::Recordset> &rs)
 {
@@ -355,7 +356,7 @@ FillEnd FillP::run()
         }
         if (in.plan && in.rsPlan) {
             const vb::Currency annual = planznesek(*in.rsPlan, kind, in.nalog, in.level, in.n);
-            const vb::Currency pz = vb::Currency::fromDouble(vb::CDbl(vb::Variant(annual)) * share);
+            const vb::Currency pz = shownAmount(vb::Currency::fromDouble(vb::CDbl(vb::Variant(annual)) * share));
             g.setTextMatrix(r, g.Cols() - 2, formatAmount(pz));
             if (pz != vb::Currency{})
                 g.setTextMatrix(r, g.Cols() - 1, formatAmount(vb::Currency::fromDouble(Indfun(

@@ -150,7 +150,8 @@ void Kreiraj_obolDirektne(ObolWindowState &st, ObolChoices &ch, BuildProgress &p
     ch.yield();
     // 7. The statement over the window's months.
     st.rsObol = openStatement(statementQuery(Mode::Cumulative, ch.level(), zbirLength(ch.nzbir()), imetab,
-                                             monthCondition(tabmesecod, tabmesecdo)));
+                                             monthCondition(tabmesecod, tabmesecdo)),
+                              imetab);
     st.obolOdprt = true;
     // 8.
     if (ch.samoAktivni())

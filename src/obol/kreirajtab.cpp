@@ -3,6 +3,7 @@
 #include "core/accountgroups.h"
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/period.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -11,7 +12,9 @@
 #include "obol/levels.h"
 #include "obol/monthrecord.h"
 #include "obol/periodtables.h"
+#include "obol/realization.h"
 #include "platform/db/catalog.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
@@ -191,11 +194,15 @@ vb::Date lastOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(
 
 } // namespace
 
-std::shared_ptr<db::Recordset> openStatement(const QString &sql)
+std::shared_ptr<db::Recordset> openStatement(const QString &sql, const QString &table)
 {
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
-    rs->Open(sql, core::connections().cnZevShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    // The query adds the stored rows of a kind by the level's groups of cost centres: amounts that
+    // cannot be added are named by the table's column and rows, in the words of the grid's sums.
+    core::requireSumsWhileSumming(
+        [&] { rs->Open(sql, core::connections().cnZevShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText); },
+        [&] { requireStatementSums(table); });
     return rs;
 }
 
@@ -431,12 +438,13 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
             return;
         }
         const QString a = monthKey(dateOf(ch.datumodP())), b = monthKey(dateOf(ch.datumdop()));
-        st.rsObolP = openStatement(statementQuery(Mode::Cumulative, level, n, kKumulativni, monthCondition(a, b)));
+        st.rsObolP = openStatement(statementQuery(Mode::Cumulative, level, n, kKumulativni, monthCondition(a, b)),
+                                   kKumulativni);
     }
     const QString sql = statementQuery(Mode::Cumulative, level, n, kKumulativni, monthCondition(fromMonth, toMonth));
     if (!core::connections().sqlZev)
         core::connections().cnZev->RefreshCache();
-    st.rsObol = openStatement(sql);
+    st.rsObol = openStatement(sql, kKumulativni);
     st.obolOdprt = true;
     st.shown = {true, ch.datumod(), ch.datumdo(), ch.datumodP(), ch.datumdop(), st.obdobjeOd, st.obdobjeDo};
     if (ch.samoAktivni())
@@ -529,7 +537,7 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                 if (!buildPeriod(st, progress, pTable, pOd, pDo, notices, pStale ? QStringList{pTable} : QStringList{}))
                     return;
             }
-            st.rsObolP = openStatement(statementQuery(Mode::Period, ch.level(), zbirN(ch), pTable));
+            st.rsObolP = openStatement(statementQuery(Mode::Period, ch.level(), zbirN(ch), pTable), pTable);
         }
     } catch (const BuildStopped &) {
         showNotices(notices);
@@ -548,8 +556,10 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
             ch.yield();
         ch.sleep(1000);
         try {
-            st.rsObol = openStatement(sql);
+            st.rsObol = openStatement(sql, table);
             break;
+        } catch (const db::SumNotHeld &) {
+            throw; // the same rows would be refused again
         } catch (const vb::Error &) {
             if (attempt >= 5)
                 throw;

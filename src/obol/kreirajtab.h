@@ -55,8 +55,10 @@ QString buildRefusal(const core::PeriodMonths &months, bool comparison);
 // Creates OBOL_KUMULATIVNI with its index "kljuc" in the own database (cnZev).
 void createKumulativni();
 
-// The statement (or comparison) recordset on cnZevShape: client-side, static, optimistic.
-std::shared_ptr<db::Recordset> openStatement(const QString &sql);
+// The statement (or comparison) recordset on cnZevShape: client-side, static, optimistic. `sql`
+// reads `table`; stored amounts of it the query cannot add are refused (db::SumNotHeld) naming the
+// column "Znesek" and the table's rows.
+std::shared_ptr<db::Recordset> openStatement(const QString &sql, const QString &table);
 
 // Who may build a statement, shown under a statement a user finds not built.
 extern const QString kBuiltByLevel01;

@@ -34,10 +34,11 @@ bool hasRecords(const std::shared_ptr<db::Recordset> &rs)
 
 QString text(db::Recordset &rs, int i) { return core::NzString(rs.Fields(i).Value()); }
 
+// An amount of the statement as the grid shows it (shownAmount).
 vb::Currency amountOf(db::Recordset &rs, int i)
 {
     const vb::Variant v = rs.Fields(i).Value();
-    return v.isNull() ? vb::Currency{} : vb::CCur(v);
+    return v.isNull() ? vb::Currency{} : shownAmount(vb::CCur(v));
 }
 
 int fieldIndex(db::Recordset &rs, const char *name)
@@ -417,7 +418,7 @@ FillEnd ComparisonFill::run()
             vb::Currency annual;
             if (in.rsPlan && in.hasNalog)
                 annual = planznesek(*in.rsPlan, kind, in.nalog, in.level, in.n);
-            const vb::Currency planned = vb::CCur(vb::Variant(annual.toDouble() * ratio));
+            const vb::Currency planned = shownAmount(vb::CCur(vb::Variant(annual.toDouble() * ratio)));
             g.setTextMatrix(r, g.Cols() - 2, formatAmount(planned));
             if (planned != vb::Currency{})
                 g.setTextMatrix(r, g.Cols() - 1, indexText(period, planned));

@@ -455,9 +455,9 @@ FillEnd Fill::run()
             if (p > 0) {
                 const size_t e = size_t(p - 1);
                 const vb::Variant &zv = obol.fieldValueRef(iZnesek);
-                const vb::Currency z = zv.type() == vb::VarType::Currency ? zv.currencyValue()
-                                       : zv.isNull()                         ? vb::Currency{}
-                                                                             : vb::CCur(zv);
+                const vb::Currency z = shownAmount(zv.type() == vb::VarType::Currency ? zv.currencyValue()
+                                                   : zv.isNull()                         ? vb::Currency{}
+                                                                                         : vb::CCur(zv));
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
@@ -610,6 +610,17 @@ void fitFigureColumns(grid::FlexGrid &g, int marginTwips)
 }
 
 QString formatAmount(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
+
+vb::Currency shownAmount(vb::Currency c)
+{
+    const int64_t rest = c.raw % 100; // ten-thousandths below the cent, with the amount's sign
+    const vb::Currency cents = vb::Currency::fromRaw(c.raw - rest);
+    if (rest >= 50)
+        return cents + vb::Currency::fromRaw(100);
+    if (rest <= -50)
+        return cents - vb::Currency::fromRaw(100);
+    return cents;
+}
 
 FillEnd polniTab(grid::FlexGrid &g, const StatementInput &in)
 {

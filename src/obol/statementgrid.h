@@ -74,6 +74,11 @@ void fitFigureColumns(grid::FlexGrid &g, int marginTwips);
 
 // "###,###,##0.00" under the regional settings.
 QString formatAmount(vb::Currency c);
+// An amount as the grids show it: rounded to the cent, halves away from zero, as formatAmount
+// writes it. The fills of both statement windows take every amount through it before they write
+// or add it, so that each total a grid shows (and so prints and exports) is the sum of the
+// figures shown beside it, not a sum of hidden fractions of a cent.
+vb::Currency shownAmount(vb::Currency c);
 
 // A VB colour (&HBBGGRR) from red, green, blue.
 inline long vbRGB(int r, int g, int b) { return long(r) | (long(g) << 8) | (long(b) << 16); }

@@ -3,6 +3,7 @@
 #include "report/printersurface.h"
 #include "report/replay.h"
 #include "core/globals.h"
+#include "core/longwork.h"
 #include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/print/printers.h"
@@ -137,6 +138,7 @@ Zaslon *Zaslon::load()
 Zaslon::Zaslon(QWidget *parent) : QWidget(parent)
 {
     g_current = this;
+    runDepth_ = vb::doEventsDepth;
     setObjectName(QStringLiteral("Zaslon"));
     setWindowTitle(QStringLiteral("Zaslonski pregled"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -239,6 +241,7 @@ Surface &Zaslon::picture() const
 
 void Zaslon::startRun()
 {
+    runDepth_ = vb::doEventsDepth;
     if (!isVisible() && !sizedToPage_)
         sizeToPage();
     canvas_->pageCount = 0;
@@ -400,6 +403,9 @@ void Zaslon::drawOnOP(int s, double F, double x, double y)
 
 void Zaslon::pokaziZOOMstran(int s, double F)
 {
+    // Pages drawn side by side let the user's events run between them: long work while it lasts,
+    // so that the program's end, a firm switch and another task wait for it or are refused.
+    const core::LongWork drawing(QStringLiteral("Prikaz strani predogleda"));
     const double W = pageWidth100, H = pageHeight100, SW = pageScaleWidth100, SH = pageScaleHeight100;
     Surface &p = *picture_;
     const int pages = pageCount();
@@ -451,6 +457,14 @@ void Zaslon::pokaziZOOMstran(int s, double F)
 
 void Zaslon::printPages(bool all)
 {
+    // Printing lets the user's events run: long work from here to the end of the document. Started
+    // inside the yields of other long work begun since the pages were made (the preview's own run,
+    // another print from this window) it is refused in words, so that no pages are printed that
+    // are not yet all there; the work the preview is a part of (a printout run over a list that
+    // waits while the user previews its sheet) does not refuse it.
+    const auto work = core::LongWork::start(all ? Command2->text() : Command1->toolTip(), runDepth_);
+    if (!work)
+        return;
     const int index = Comboprt->currentIndex();
     passOver([&] {
         if (index >= 0 && index < int(print::Printers().size()))

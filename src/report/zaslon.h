@@ -115,6 +115,9 @@ private:
     std::unique_ptr<PrinterSurface> op_;
     QSize lastPictureSize_;
     bool sizedToPage_ = false;
+    // The depth of the user's waits (vb::doEventsDepth) at which the window's pages were made: long
+    // work begun below it is work the preview is a part of, not work its prints must wait for.
+    int runDepth_ = 0;
 };
 
 } // namespace report

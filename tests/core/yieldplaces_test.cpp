@@ -37,6 +37,8 @@ const YieldPlace kYieldPlaces[] = {
     {"report/pages.cpp", "report printer's runs", "report/document.h", "core::LongWork"},
     {"report/csvexport.cpp", "report printer's export to CSV", "report/document.h", "core::LongWork"},
     {"report/fax.cpp", "report printer's fax run", "report/document.h", "core::LongWork"},
+    {"report/zaslon.cpp", "preview pages drawn side by side, pages printed from the preview", "report/zaslon.cpp",
+     "LongWork"},
     {"allocation/windowhost.cpp", "allocation runs", "obol/kreirajtab.cpp", "inCallerTransaction"},
     {"obol/statementwindow.cpp", "statement fills and builds", "obol/statementwindow.cpp", "Busy busy"},
     {"obol/rukobol.cpp", "statement fills and builds", "obol/statementwindow.cpp", "Busy busy"},
@@ -50,7 +52,6 @@ const YieldPlace kYieldPlaces[] = {
     {"dialogs/gridt.cpp", "picker placed", "", ""},
     {"partners/frmvstranke.cpp", "partner editor closing", "", ""},
     {"partners/frmvstranke_contract.cpp", "new phone row", "", ""},
-    {"report/zaslon.cpp", "preview page drawn, pages printed from the preview", "", ""},
     {"shell/akazalo.cpp", "start-up", "", ""},
     {"platform/serial/clock.cpp", "the modem's clock", "", ""},
 };

@@ -4,11 +4,13 @@
 #include "report/printersurface.h"
 #include "report/replay.h"
 #include "reportfixture.h"
+#include "core/longwork.h"
 #include "support/captioncheck.h"
 
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "platform/ui/scriptedprompter.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -89,6 +91,11 @@ protected:
         ReportTest::SetUp();
         previous = print::setPrinterSystem(&pdfOnly);
         buildPages();
+        openPreview();
+    }
+    // The preview of the three pages, shown at its first.
+    void openPreview()
+    {
         z = new report::Zaslon();
         QStringList names;
         for (const auto &p : print::Printers())
@@ -273,6 +280,23 @@ TEST_F(ZaslonTest, PrintsEveryPageOrThePageShownToPdf)
     ASSERT_EQ(single.size(), 1);
     EXPECT_TRUE(single[0].contains("Stran 2"));
     EXPECT_EQ(prompter.unansweredCount(), 0);
+}
+
+// A printout run over a list waits for the report printer while the user previews each sheet: the
+// preview opened inside the run's waits is a part of it, and prints its pages without a word.
+TEST_F(ZaslonTest, APreviewOpenedInsideTheLongWorkItBelongsToPrintsItsPages)
+{
+    delete report::Zaslon::current();
+    const core::LongWork run(QStringLiteral("Izpis obola"));
+    const ui::UserYield waiting;
+    openPreview();
+    ui::ScriptedPrompter prompter;
+    ui::PrompterGuard guard(prompter);
+    const QString all = dir.file("vse.pdf");
+    prompter.answerFile(all);
+    z->Command2->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"izpis.pdf"}) << "the save dialog only";
+    EXPECT_EQ(pdfPages(all).size(), 3);
 }
 
 TEST_F(ZaslonTest, ClosingStopsTheRunAndTheCanvasOutlivesTheWindow)

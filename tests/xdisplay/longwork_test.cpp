@@ -6,6 +6,7 @@
 // printout from the selected cost centre to the end (every cost centre printed once).
 #include "xdisplay/answeredboxes.h"
 #include "xdisplay/demoprogram.h"
+#include "xdisplay/switchandend.h"
 #include "xdisplay/gridtyping.h"
 
 #include "codelists/codelistwindow.h"
@@ -206,38 +207,18 @@ TEST(LongWorkOnRealDisplay, TheIndicatorEvaluationKeepsTheFirmAndTheProgramsEndF
         dynamic_cast<indicators::RUKKazalniki *>(shell::WindowRegistry::instance().show(QStringLiteral("RUKKazalniki")));
     ASSERT_TRUE(w);
     ASSERT_TRUE(xdisplay::activate(w));
-    int step = 0;
-    bool busyAtExit = false;
-    shell::hooks().exitProgram = [&] {
-        ++p.exits;
-        busyAtExit = w && w->busy();
-    };
-    QTimer user;
-    user.setInterval(0);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        if (!w || !w->busy() || QApplication::activeModalWidget())
-            return;
-        if (step == 0) {
-            ++step;
-            p.main->mnufirma[2]->trigger();
-        } else if (step == 1) {
-            ++step;
-            p.main->action(QStringLiteral("konec"))->trigger();
-        }
-    });
-    xdisplay::AnsweredBoxes boxes({"Return", "Return"});
-    user.start();
-    xdisplay::click(w->osvezi);
-    ASSERT_TRUE(xdisplay::waitUntil([&] { return p.exits > 0; })) << "the end did not follow the evaluation";
-    user.stop();
-    EXPECT_GE(step, 2) << "the evaluation ended before the user's commands";
-    EXPECT_FALSE(busyAtExit) << "the program ended during the evaluation";
-    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join('\n').toStdString();
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("ni mogoč, dokler"))) << boxes.texts[0].toStdString();
-    EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("Program se bo končal, ko se opravilo konča")))
-        << boxes.texts[1].toStdString();
+    const xdisplay::SwitchAndEnd run =
+        xdisplay::switchFirmAndEndDuring(p, [&] { xdisplay::click(w->osvezi); }, [&] { return w && w->busy(); });
+    ASSERT_TRUE(run.ended) << "the end did not follow the evaluation";
+    EXPECT_TRUE(run.asked) << "the evaluation ended before the user's commands";
+    EXPECT_FALSE(run.busyAtExit) << "the program ended during the evaluation";
+    EXPECT_EQ(run.runningAtExit, QStringList());
+    ASSERT_EQ(run.boxes.size(), 2) << run.boxes.join('\n').toStdString();
+    EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("ni mogoč, dokler"))) << run.boxes[0].toStdString();
+    EXPECT_TRUE(run.boxes[1].contains(QStringLiteral("Program se bo končal, ko se opravilo konča")))
+        << run.boxes[1].toStdString();
     // The evaluation's window has no stop button: none is named.
-    EXPECT_FALSE(boxes.texts[1].contains(QStringLiteral("gumbom"))) << boxes.texts[1].toStdString();
+    EXPECT_FALSE(run.boxes[1].contains(QStringLiteral("gumbom"))) << run.boxes[1].toStdString();
     EXPECT_EQ(p.main->windowTitle(), firmTitle);
     // Every visible indicator holds a figure of the period evaluated.
     EXPECT_EQ(xdisplay::firstValue(p.file("ZEV.MDB"),

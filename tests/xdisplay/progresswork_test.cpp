@@ -2,8 +2,7 @@
 // ("PRIPRAVA GRAFA") of the graphs window. While it runs the user switches the firm (refused in
 // words naming the task) and asks for Konec (told once, without a stop button the window lacks):
 // the graph is prepared to its end and the program ends after it.
-#include "xdisplay/answeredboxes.h"
-#include "xdisplay/demoprogram.h"
+#include "xdisplay/switchandend.h"
 
 #include "core/longwork.h"
 #include "graphs/rukgrafi.h"
@@ -34,45 +33,26 @@ TEST(ProgressWorkOnRealDisplay, TheGraphPreparationKeepsTheFirmAndTheProgramsEnd
     ASSERT_TRUE(xdisplay::waitUntil([&] { return w && !w->building(); }));
     const int builds = w->buildCount();
 
-    // At the end: whether the graph was still being prepared, and how many were prepared.
-    bool busyAtExit = false;
-    int buildsAtExit = -1;
-    shell::hooks().exitProgram = [&] {
-        ++p.exits;
-        busyAtExit = w && w->building();
-        buildsAtExit = w ? w->buildCount() : -1;
-    };
-    int step = 0;
-    QTimer user;
-    user.setInterval(0);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        shell::Grafstat *progress = shell::Grafstat::current();
-        if (!w || !w->building() || !progress || !progress->isVisible() || QApplication::activeModalWidget())
-            return;
-        if (step == 0) {
-            ++step;
-            p.main->mnufirma[2]->trigger();
-        } else if (step == 1) {
-            ++step;
-            p.main->action(QStringLiteral("konec"))->trigger();
-        }
-    });
-    xdisplay::AnsweredBoxes boxes({"Return", "Return"});
-    user.start();
-    xdisplay::click(w->Command5); // by kinds of revenue and expense
-    ASSERT_TRUE(xdisplay::waitUntil([&] { return p.exits > 0; }))
-        << "the end did not follow the graph; step " << step << ", boxes: " << boxes.texts.join(" | ").toStdString()
-        << ", running: " << core::longWorkRunning().join(", ").toStdString();
-    user.stop();
-    EXPECT_EQ(step, 2) << "the graph was prepared before the user's commands";
-    EXPECT_FALSE(busyAtExit) << "the program ended during the graph's preparation";
-    EXPECT_EQ(buildsAtExit, builds + 1);
-    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join('\n').toStdString();
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa")))
-        << boxes.texts[0].toStdString();
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("»PRIPRAVA GRAFA«"))) << boxes.texts[0].toStdString();
-    EXPECT_EQ(boxes.texts[1], QStringLiteral("Opravilo »PRIPRAVA GRAFA« še teče. Program se bo končal, ko se opravilo "
-                                             "konča."));
+    // The graphs prepared, as last seen (the last look is at the program's end).
+    int buildsSeen = -1;
+    const xdisplay::SwitchAndEnd run = xdisplay::switchFirmAndEndDuring(
+        p, [&] { xdisplay::click(w->Command5); }, // by kinds of revenue and expense
+        [&] {
+            buildsSeen = w ? w->buildCount() : -1;
+            return w && w->building() && shell::Grafstat::current() && shell::Grafstat::current()->isVisible();
+        });
+    ASSERT_TRUE(run.ended) << "the end did not follow the graph; boxes: " << run.boxes.join(" | ").toStdString()
+                           << ", running: " << core::longWorkRunning().join(", ").toStdString();
+    EXPECT_TRUE(run.asked) << "the graph was prepared before the user's commands";
+    EXPECT_FALSE(run.busyAtExit) << "the program ended during the graph's preparation";
+    EXPECT_EQ(run.runningAtExit, QStringList());
+    EXPECT_EQ(buildsSeen, builds + 1);
+    ASSERT_EQ(run.boxes.size(), 2) << run.boxes.join('\n').toStdString();
+    EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa")))
+        << run.boxes[0].toStdString();
+    EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("»PRIPRAVA GRAFA«"))) << run.boxes[0].toStdString();
+    EXPECT_EQ(run.boxes[1], QStringLiteral("Opravilo »PRIPRAVA GRAFA« še teče. Program se bo končal, ko se opravilo "
+                                           "konča."));
     EXPECT_EQ(p.main->windowTitle(), firmTitle);
     vb::setClockForTesting(QDateTime());
 }

@@ -1,0 +1,104 @@
+// Printing from the report printer's preview on a real display: while the whole document is
+// printed, the user switches the firm, prints the current page from the same preview and asks
+// for Konec. The firm stays, the second print is refused in words, and the program ends after the
+// document is printed and saved, with every page of the preview in it.
+#include "xdisplay/switchandend.h"
+
+#include "core/longwork.h"
+#include "planning/printdialog.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/print/printers.h"
+#include "report/frmotisk.h"
+#include "report/zaslon.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+TEST(PreviewPrintOnRealDisplay, TheFirmSwitchAnotherPrintAndKonecWaitForThePrintOfTheWholeDocument)
+{
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, p.dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, p.dir.path());
+    ASSERT_TRUE(print::setCurrentPrinter(print::pdfPrinterName()));
+    const QString firmTitle = p.main->windowTitle();
+
+    // The plan's summary in the report printer's preview, on the PDF printer.
+    planning::PlanPrintDialog *d = planning::PlanPrintDialog::open(planning::PlanReport::Summary, QString());
+    ASSERT_TRUE(xdisplay::activate(d));
+    d->datumdo->setText(QStringLiteral("31.12.2025"));
+    d->dodaj_Click();
+    QPointer<report::frmOTISK> r = report::frmOTISK::instance();
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return r && r->isVisible(); }));
+    ASSERT_TRUE(xdisplay::activate(r));
+    r->Comboprt->setCurrentIndex(r->Comboprt->findText(print::pdfPrinterName()));
+    r->Comboprt_Click();
+    xdisplay::click(r->Command2);
+    ASSERT_TRUE(xdisplay::waitUntil([&] {
+        return report::Zaslon::current() && report::Zaslon::current()->isVisible() && r->isEnabled()
+               && !QApplication::activeModalWidget();
+    }));
+    ASSERT_EQ(r->lastResult, report::RunResult::Done);
+    QPointer<report::Zaslon> z = report::Zaslon::current();
+    const int pages = z->canvas()->pageCount;
+    ASSERT_GE(pages, 1);
+    ASSERT_TRUE(xdisplay::activate(z));
+
+    // Every save dialog is answered with a file of its own.
+    QStringList saved;
+    QTimer saveDialogs;
+    saveDialogs.setInterval(30);
+    QObject::connect(&saveDialogs, &QTimer::timeout, [&] {
+        auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!fd || fd->property("answered").toBool())
+            return;
+        fd->setProperty("answered", true);
+        saved << p.dir.filePath(QStringLiteral("predogled%1.pdf").arg(saved.size() + 1));
+        fd->selectFile(saved.last());
+        QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    });
+    saveDialogs.start();
+
+    // The print runs from the click until its document is saved.
+    const auto printing = [&] { return z && (saved.isEmpty() || !QFileInfo::exists(saved.first())); };
+    const xdisplay::SwitchAndEnd run = xdisplay::switchFirmAndEndDuring(
+        p, [&] { xdisplay::click(z->Command2); }, printing,
+        [&] {
+            if (z)
+                z->Command1->click();
+        },
+        3);
+    saveDialogs.stop();
+    ASSERT_TRUE(run.ended) << "no end; asked: " << run.asked << ", boxes: " << run.boxes.join(" | ").toStdString()
+                           << ", saved: " << saved.join(", ").toStdString()
+                           << ", firm: " << p.main->windowTitle().toStdString()
+                           << ", running: " << core::longWorkRunning().join(", ").toStdString();
+    EXPECT_TRUE(run.asked) << "the print let no events through";
+    EXPECT_FALSE(run.busyAtExit) << "the program ended before the document was printed";
+    EXPECT_EQ(saved.size(), 1) << "a second print ran inside the first";
+    ASSERT_EQ(run.boxes.size(), 3) << run.boxes.join('\n').toStdString();
+    EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa"))
+                && run.boxes[0].contains(QStringLiteral("»Natisni celoten dokument«")))
+        << run.boxes[0].toStdString();
+    EXPECT_EQ(run.boxes[1], QStringLiteral("Opravila »Natisni tekočo stran« ni mogoče začeti, dokler teče opravilo "
+                                           "»Natisni celoten dokument«. Počakajte, da se opravilo konča, in ukaz "
+                                           "ponovite."));
+    EXPECT_EQ(run.boxes[2], QStringLiteral("Opravilo »Natisni celoten dokument« še teče. Program se bo končal, ko se "
+                                           "opravilo konča."));
+    EXPECT_EQ(p.main->windowTitle(), firmTitle);
+    if (!saved.isEmpty()) {
+        QFile pdf(saved.first());
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), pages);
+    }
+}
