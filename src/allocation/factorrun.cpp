@@ -75,8 +75,10 @@ void run(Host &host, const FactorChoice &c)
     RunTransaction tx;
     QStringList notices = buildMonths(host, earlierMonths);
     const QStringList origins{QStringLiteral("R")};
+    // The year to date reckons the end month from its first day, whatever day the window's period
+    // starts on: the days the allocation records are the days its sums are taken from.
     notices << replaceAndBuild(host, fromJanuary ? yearToDateOf(p, origins, origins) : periodOf(p, origins, origins),
-                               p.od, p.dd);
+                               fromJanuary ? vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1) : p.od, p.dd);
     execZev(deleteMonthKindSql(p.mesec(), QStringLiteral("R")));
     core::HourglassOn();
     const vb::Date datum = endDate(host);

@@ -614,6 +614,44 @@ TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateRecordsItsDays)
               text(ledgerStatement(vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31))));
 }
 
+// The same run from a window whose period starts in the middle of the month (14.11. - 30.11.): the
+// allocation records January 1 to the end date, and it closes the overhead of all those days, the
+// first days of the end month included, to the cent.
+TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateFromAPartMonthClosesEveryDayItRecords)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    Answers a;
+    ui::PrompterGuard guard(a);
+    {
+        DrivenWindow w(true, "14.11.2026", "30.11.2026");
+        w.kreiraj();
+        QTimer::singleShot(0, [] {
+            for (QWidget *d : QApplication::topLevelWidgets())
+                if (d->objectName() == QLatin1String("delitevVGP") && d->isVisible()) {
+                    d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"))->click();
+                    d->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
+                }
+        });
+        w.zev->delitevVGPsfaktorji->trigger();
+    }
+    EXPECT_EQ(allocations(f, false), QStringList{QStringLiteral("R|%1|%2").arg(
+                                         vb::Variant(vb::DateSerial(2026, 1, 1)).toString(),
+                                         vb::Variant(vb::DateSerial(2026, 11, 30)).toString())});
+    const Statement year = ledgerStatement(vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 11, 30));
+    const qint64 deficit = at(year, "9100|201") - at(year, "9100|101");
+    EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R'"))).filter(QStringLiteral("9100|601|")),
+              QStringList{QStringLiteral("9100|601|") + QString::number(deficit / 10000.0, 'f', 2)})
+        << a.texts.join(QLatin1Char('\n')).toStdString();
+    // What the window shows is still the days typed, with the allocation dated in them.
+    const Statement typed = ledgerStatement(vb::DateSerial(2026, 11, 14), vb::DateSerial(2026, 11, 30));
+    const Statement shown = f.statement(true, vb::DateSerial(2026, 11, 14), vb::DateSerial(2026, 11, 30));
+    EXPECT_EQ(at(shown, "9100|201"), at(typed, "9100|201"));
+    EXPECT_EQ(at(shown, "9100|101"), at(typed, "9100|101"));
+}
+
 // A month of the cumulative statement is read only for the days it was built from: a part of
 // February built by "Kreiraj obol" is what the statement of those days shows, and a statement of
 // the quarter read afterwards builds February whole again before it is shown.
