@@ -442,7 +442,7 @@ TEST(AllocationWindowDays, APairOfRunsClearingTheSameStatementRowsLeavesOneAlloc
         {"the KOMUNALA entry's month, then the default run of the month",
          {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
          {true, false, Alloc::Default, "01.11.2026", "30.11.2026"},
-         "obdobje 01.11.2026 - 30.11.2026 (druga delitev, izvor S)"},
+         "obdobje 01.11.2026 - 30.11.2026 (druga delitev: komunala, izvor S)"},
         {"the key-table run of the month, then the KOMUNALA entry's month",
          {true, false, Alloc::KeyTable, "01.11.2026", "30.11.2026"},
          {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
@@ -507,11 +507,11 @@ TEST(AllocationWindowDays, BothFirmEntriesAskAboutEachOtherWhateverTheTypesOfThe
         {"the KOMUNALA entry's year to date, then the period window's default run to October",
          {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
          {false, false, Alloc::Default, "01.01.2026", "31.10.2026"},
-         "obdobje 01.01.2026 - 30.11.2026 (druga delitev, izvor S)"},
+         "obdobje 01.01.2026 - 30.11.2026 (druga delitev: komunala, izvor S)"},
         {"the KOMUNALA entry's month, then the cumulative window's key-table run of the month",
          {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
          {true, false, Alloc::KeyTable, "01.11.2026", "30.11.2026"},
-         "obdobje 01.11.2026 - 30.11.2026 (druga delitev, izvor S)"},
+         "obdobje 01.11.2026 - 30.11.2026 (druga delitev: komunala, izvor S)"},
         {"the period window's default run to October, then the KOMUNALA entry's year to date",
          {false, false, Alloc::Default, "01.01.2026", "31.10.2026"},
          {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
@@ -950,4 +950,59 @@ TEST(AllocationWindowDays, TheProgramsEndAskedDuringARunFollowsTheStop)
     QTRY_COMPARE_WITH_TIMEOUT(exits, 1, 20000);
     EXPECT_TRUE(shell::exitStarted());
     EXPECT_TRUE(!statementWindow || !statementWindow->isVisible());
+}
+
+// The sector run of the default entry and the KOMUNALA entry's runs both write origin S: the
+// sector run over the days of a KOMUNALA allocation does not take it for its own. It asks, naming
+// it as the other entry's; on No nothing is changed, on Yes the KOMUNALA allocation goes whole.
+TEST(AllocationWindowDays, TheSectorRunAsksAboutTheKomunalaAllocationOfItsOrigin)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbYes ? "Yes" : "No");
+        LedgerFirm f;
+        Answers a;
+        ui::PrompterGuard guard(a);
+        allocate({true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"}, a);
+        const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
+        ASSERT_FALSE(before.isEmpty()) << "the KOMUNALA run allocates";
+        a.overlap = answer;
+        a.overlaps.clear();
+        {
+            DrivenWindow w(true, "01.11.2026", "30.11.2026");
+            w.w->relitevsektorja_Click();
+        }
+        ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(a.overlaps.first().contains(
+            QStringLiteral("obdobje 01.11.2026 - 30.11.2026 (druga delitev: komunala, izvor S)")))
+            << a.overlaps.first().toStdString();
+        if (answer == ui::vbNo)
+            EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
+        else
+            EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM obol WHERE izvor='S' AND Opis NOT LIKE '%SEK.'")), 0);
+    }
+}
+
+// An earlier correction (origin P) closes nothing: the question about it names it as a correction
+// with what it corrected, not as an allocation that closed 0,00.
+TEST(AllocationWindowDays, TheQuestionAboutAnEarlierCorrectionNamesItAsACorrection)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    f.sql("ZEV.MDB", "INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor, DelitevOd, DelitevDo) VALUES"
+                     " ('2026-11-30','1010','602',-500,'KUMUL.POP.(R-PR)','P','2026-11-01','2026-11-30'),"
+                     " ('2026-11-30','1020','602',800,'KUMUL.POP.(R-PR)','P','2026-11-01','2026-11-30')");
+    Answers a;
+    a.overlap = ui::vbNo;
+    ui::PrompterGuard guard(a);
+    allocate({true, true, Alloc::UtilityMonth, "15.11.2026", "30.11.2026"}, a);
+    ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(a.overlaps.first().contains(
+        QStringLiteral("obdobje 01.11.2026 - 30.11.2026, kumulativni popravek delitve: prihodki 0,00, stroški 300,00")))
+        << a.overlaps.first().toStdString();
+    EXPECT_FALSE(a.overlaps.first().contains(QStringLiteral("zaprto 0,00"))) << a.overlaps.first().toStdString();
 }
