@@ -62,8 +62,11 @@ void run(Host &host, const FactorChoice &c)
     // allocation covers January 1 to the end date, and the months before the end month are
     // reckoned as they are built (one without a statement is built first).
     const bool fromJanuary = c.kumulativni || metoda == QLatin1String("3");
+    // The method 2 caps a month's amount at the balance of the year to date: that balance, too, is
+    // reckoned from the earlier months whole and as the ledger is now, whatever the option.
+    const bool readsYearToDate = fromJanuary || metoda == QLatin1String("2");
     QStringList earlierMonths;
-    if (fromJanuary) {
+    if (readsYearToDate) {
         earlierMonths = monthsWithoutStatement(
             vb::DateSerial(vb::Year(p.dd), 1, 1),
             vb::DateAdd(QStringLiteral("d"), -1, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1)));
