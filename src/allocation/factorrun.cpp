@@ -62,8 +62,11 @@ void run(Host &host, const FactorChoice &c)
     // allocation covers January 1 to the end date, and the months before the end month are
     // reckoned as they are built (one without a statement is built first).
     const bool fromJanuary = c.kumulativni || metoda == QLatin1String("3");
+    // The method 2 caps a month's amount at the balance of the year to date: that balance, too, is
+    // reckoned from the earlier months whole and as the ledger is now, whatever the option.
+    const bool readsYearToDate = fromJanuary || metoda == QLatin1String("2");
     QStringList earlierMonths;
-    if (fromJanuary) {
+    if (readsYearToDate) {
         earlierMonths = monthsWithoutStatement(
             vb::DateSerial(vb::Year(p.dd), 1, 1),
             vb::DateAdd(QStringLiteral("d"), -1, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1)));
@@ -75,8 +78,10 @@ void run(Host &host, const FactorChoice &c)
     RunTransaction tx;
     QStringList notices = buildMonths(host, earlierMonths);
     const QStringList origins{QStringLiteral("R")};
+    // The year to date reckons the end month from its first day, whatever day the window's period
+    // starts on: the days the allocation records are the days its sums are taken from.
     notices << replaceAndBuild(host, fromJanuary ? yearToDateOf(p, origins, origins) : periodOf(p, origins, origins),
-                               p.od, p.dd);
+                               fromJanuary ? vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1) : p.od, p.dd);
     execZev(deleteMonthKindSql(p.mesec(), QStringLiteral("R")));
     core::HourglassOn();
     const vb::Date datum = endDate(host);

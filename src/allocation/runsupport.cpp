@@ -1,6 +1,7 @@
 #include "allocation/runsupport.h"
 
 #include "allocation/utilitysupport.h"
+#include "allocation/writers.h"
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/period.h"
@@ -275,10 +276,42 @@ std::map<QString, KindInfo> kindInfos()
 // same date).
 struct Earlier {
     QString origin;
+    RowsOf rows = RowsOf::Unknown; // which run wrote its rows of origin S
     bool stamped = false;
     vb::Date from, to, datum;
-    vb::Currency closed;
+    vb::Currency closed; // its rows of revenue kinds
+    vb::Currency costs;  // its rows of expense kinds
 };
+
+QString earlierAmount(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
+
+// What an earlier allocation did, as the question names it: a correction (origin P) closes nothing,
+// it corrects revenues and costs of earlier allocations.
+QString earlierAmountText(const Earlier &e)
+{
+    if (e.origin == QLatin1String("P"))
+        return QStringLiteral(", kumulativni popravek delitve: prihodki ") + earlierAmount(e.closed) +
+               QStringLiteral(", stroški ") + earlierAmount(e.costs);
+    return QStringLiteral(", zaprto ") + earlierAmount(e.closed);
+}
+
+// Another run's allocation, named by its entry where two entries share the origin.
+QString otherAllocationText(const Earlier &e)
+{
+    if (e.origin == QLatin1String("S"))
+        return e.rows == RowsOf::Komunala    ? QStringLiteral(" (druga delitev: komunala, izvor S)")
+               : e.rows == RowsOf::SectorRun ? QStringLiteral(" (druga delitev: stroški sektorja, izvor S)")
+                                             : QStringLiteral(" (druga delitev, izvor S)");
+    return QStringLiteral(" (druga delitev, izvor ") + e.origin + QLatin1Char(')');
+}
+
+// The rows of an earlier allocation of origin S are told apart by their entry.
+QString entryCondition(const Earlier &e)
+{
+    if (e.origin != QLatin1String("S"))
+        return {};
+    return QStringLiteral(" and ") + rowsOfCondition(e.rows);
+}
 } // namespace
 
 Allocation periodOf(const Period &period, const QStringList &origins, const QStringList &clears)
@@ -370,8 +403,8 @@ bool replaceAllocation(const Allocation &a)
     const std::map<QString, KindInfo> kinds = kindInfos();
     // The earlier allocations of the runs by origin and days. Rows without an origin are the
     // user's own; rows of origin X are what the key-table run subtracts, not an allocation.
-    std::map<std::tuple<QString, double, double>, Earlier> earlier;
-    for (auto rs = openSums(QStringLiteral("Select izvor, Datum, VS, Znesek, ") + kOd + QStringLiteral(", ") + kDo +
+    std::map<std::tuple<QString, int, double, double>, Earlier> earlier;
+    for (auto rs = openSums(QStringLiteral("Select izvor, Datum, VS, Znesek, Opis, ") + kOd + QStringLiteral(", ") + kDo +
                             QStringLiteral(" from obol where izvor in ('R','S','P')"));
          !rs->EOF(); rs->MoveNext()) {
         const vb::Variant datum = rs->Fields(QStringLiteral("Datum")).Value();
@@ -380,6 +413,7 @@ bool replaceAllocation(const Allocation &a)
             continue;
         Earlier e;
         e.origin = core::NzString(rs->Fields(QStringLiteral("izvor")).Value());
+        e.rows = rowsOf(e.origin, core::NzString(rs->Fields(QStringLiteral("Opis")).Value()));
         e.stamped = !od.isNull() && !dd.isNull();
         // The day of the date: a time of day another program wrote does not part the rows.
         e.datum = datum.isNull() ? vb::Date{} : vb::Date{std::floor(vb::CDate(datum).serial)};
@@ -387,29 +421,29 @@ bool replaceAllocation(const Allocation &a)
         // reaches back to the start of its date's year at most.
         e.from = e.stamped ? vb::CDate(od) : vb::DateSerial(vb::Year(e.datum), 1, 1);
         e.to = e.stamped ? vb::CDate(dd) : e.datum;
-        const auto key = e.stamped ? std::tuple{e.origin, e.from.serial, e.to.serial}
-                                   : std::tuple{e.origin, -1.0, e.datum.serial};
+        const auto key = e.stamped ? std::tuple{e.origin, int(e.rows), e.from.serial, e.to.serial}
+                                   : std::tuple{e.origin, int(e.rows), -1.0, e.datum.serial};
         Earlier &g = earlier.try_emplace(key, e).first->second;
         const auto kind = kinds.find(core::NzString(rs->Fields(QStringLiteral("VS")).Value()).trimmed().toUpper());
         if (kind == kinds.end())
             continue;
-        if (kind->second.revenue)
-            g.closed += core::NzCurrency(rs->Fields(QStringLiteral("Znesek")).Value());
+        (kind->second.revenue ? g.closed : g.costs) += core::NzCurrency(rs->Fields(QStringLiteral("Znesek")).Value());
     }
     QString asked;
     std::vector<const Earlier *> replaced;
     for (const auto &[key, e] : earlier) {
         if (e.to < a.from || e.from > a.to)
             continue;
-        const bool own = a.origins.contains(e.origin);
+        // The sector run and the KOMUNALA entry share origin S: neither owns the other's rows of it.
+        const bool own = a.origins.contains(e.origin) &&
+                         (e.rows == RowsOf::Unknown || a.writes == RowsOf::Unknown || e.rows == a.writes);
         // Every other allocation whose days meet closes overhead of the same days: whatever the
         // types of its rows (a run writes rows of a type only when a centre of it has costs).
         if (!own && a.layersOn.contains(e.origin))
             continue;
         replaced.push_back(&e);
-        const QString closed = QStringLiteral(", zaprto ") +
-                               vb::Format(vb::Variant(e.closed), QStringLiteral("###,###,##0.00"));
-        const QString other = own ? QString() : QStringLiteral(" (druga delitev, izvor ") + e.origin + QLatin1Char(')');
+        const QString closed = earlierAmountText(e);
+        const QString other = own ? QString() : otherAllocationText(e);
         if (!e.stamped)
             asked += QStringLiteral("delitev z dne ") + dateText(e.datum) +
                      QStringLiteral(" brez zapisanega obdobja (lahko sega do ") + dateText(e.from) + QLatin1Char(')') +
@@ -437,7 +471,8 @@ bool replaceAllocation(const Allocation &a)
                                : QLatin1Char('(') + kOd + QStringLiteral(" is null or ") + kDo +
                                      QStringLiteral(" is null) and datum>=datevalue('") + dateText(e->datum) +
                                      QStringLiteral("') and datum<datevalue('") +
-                                     dateText(vb::Date{e->datum.serial + 1}) + QStringLiteral("')")));
+                                     dateText(vb::Date{e->datum.serial + 1}) + QStringLiteral("')")) +
+                   entryCondition(*e));
     written() = a;
     return !replaced.empty();
 }

@@ -4,6 +4,7 @@
 // the cost centres opened for seeking, the refresh of the window, the transaction that makes a
 // run whole or nothing, and the handler that turns an error into the error box.
 #include "allocation/host.h"
+#include "allocation/writers.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
@@ -78,6 +79,9 @@ struct Allocation {
     vb::Date from, to;
     QStringList clears;
     QStringList layersOn;
+    // Whose rows of origin S the run writes: the sector run of the default entry and the KOMUNALA
+    // entry's runs share the origin, and neither takes the other's rows for its own (rowsOf).
+    RowsOf writes = RowsOf::Unknown;
 };
 // The days of the period itself: a run builds the statement of exactly these days before it
 // reckons (the cumulative window the month of the start date from the start to the end date,

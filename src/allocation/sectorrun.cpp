@@ -88,6 +88,7 @@ void run(Host &host)
     // The sector's allocation is reckoned beside the default run's overhead (origin R).
     Allocation a = periodOf(p, {QStringLiteral("S")}, {QStringLiteral("S")});
     a.layersOn = {QStringLiteral("R")};
+    a.writes = RowsOf::SectorRun;
     replaceAndBuild(host, a, p.od, p.dd);
     execZev(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("S"))
                        : deletePeriodKindSql(table, QStringLiteral("S")));
@@ -135,7 +136,7 @@ void run(Host &host)
                 Vb -= prihodki;
                 closedCodes << strm.trimmed();
                 plan.closing.push_back({strm.trimmed(), kinds->prihodek, stroski - prihodki,
-                                        QStringLiteral("PRIHODKI REŽIJE SEK."), QStringLiteral("S"), {}, {}});
+                                        kSectorClosingOpis, QStringLiteral("S"), {}, {}});
             }
         }
         // The bearing centres, each share rounded to the cent; what the rounding leaves over
@@ -176,7 +177,7 @@ void run(Host &host)
                                                          QStringLiteral("prihodkov sektorja"), Vb)});
             unrounded += share;
             plan.shares.push_back({strm.trimmed(), kinds->odhodek, shareCents(share, sources.back()),
-                                   QStringLiteral("STROŠKI REŽIJE SEK."), QStringLiteral("S"), {}, {}});
+                                   kSectorShareOpis, QStringLiteral("S"), {}, {}});
         }
         std::vector<vb::Currency *> amounts;
         size_t largest = 0;

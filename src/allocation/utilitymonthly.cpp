@@ -26,8 +26,9 @@ void runMonthly(Host &host, UtilityBasis basis)
     // The deletes and every stage's rows are one transaction: a stage that cannot run (a kind
     // missing) or an error leaves everything as it was.
     RunTransaction tx;
-    replaceAndBuild(host, periodOf(p, {kS, QStringLiteral("P")}, {kS, QStringLiteral("K"), QStringLiteral("R")}), p.od,
-                    p.dd);
+    Allocation a = periodOf(p, {kS, QStringLiteral("P")}, {kS, QStringLiteral("K"), QStringLiteral("R")});
+    a.writes = RowsOf::Komunala;
+    replaceAndBuild(host, a, p.od, p.dd);
     for (const char *tip : {"S", "K", "R"})
         zevExecute(monthly::clearMonth(mesec, QString::fromLatin1(tip)));
     auto out = openObolAppend();
@@ -67,11 +68,11 @@ void runMonthly(Host &host, UtilityBasis basis)
             if (total == vb::Currency{})
                 continue;
             writeRow(*out, datum,
-                     {h.strm, kSec->prihodek, net, QStringLiteral("REŽIJSKI PRIH (S)"), kS, QStringLiteral("P"), {}});
+                     {h.strm, kSec->prihodek, net, kKomunalaSectorClosingOpis, kS, QStringLiteral("P"), {}});
             const auto bases =
                 zevBases(monthly::sectorBasis(mesec, nn, basis), QStringLiteral("strm"), QStringLiteral("prihodki"));
             for (const Share &s : proRataShares(net, bases, total))
-                writeRow(*out, datum, {s.strm, kSec->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE (S)"), kS,
+                writeRow(*out, datum, {s.strm, kSec->odhodek, s.znesek, kKomunalaSectorShareOpis, kS,
                                        QStringLiteral("O"), kontoOf(h.strm)});
         }
     }

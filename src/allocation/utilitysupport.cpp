@@ -159,11 +159,11 @@ bool closeInternalCentres(db::Recordset &out, vb::Date datum, const std::vector<
         if (net == vb::Currency{})
             continue;
         writeRow(out, datum,
-                 {c.strm, kinds.prihodek, net, QStringLiteral("REŽIJSKI PRIH (R)"), QStringLiteral("S"),
+                 {c.strm, kinds.prihodek, net, kKomunalaInternalClosingOpis, QStringLiteral("S"),
                   QStringLiteral("P"), {}});
         for (const Share &s : proRataShares(net, bases, total))
             writeRow(out, datum,
-                     {s.strm, kinds.odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE(R-PR)"), QStringLiteral("S"),
+                     {s.strm, kinds.odhodek, s.znesek, kKomunalaInternalShareOpis, QStringLiteral("S"),
                       QStringLiteral("O"), kontoOf(c.strm)});
     }
     return true;
@@ -191,7 +191,7 @@ void spreadGroupsByKeys(db::Recordset &out, const Host &host, vb::Date datum, co
         if (booked.empty())
             continue;
         writeRow(out, datum,
-                 {g.strm.trimmed(), kinds.prihodek, closed, QStringLiteral("REŽIJSKI PRIH (K)"), QStringLiteral("S"),
+                 {g.strm.trimmed(), kinds.prihodek, closed, kKomunalaKeyClosingOpis, QStringLiteral("S"),
                   QStringLiteral("P"), {}});
         for (size_t i : booked)
             pisiKstrosek(out, host, rows[i].pstrm, kinds.odhodek, shares[i], rows[i].rstrm);

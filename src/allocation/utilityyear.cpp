@@ -24,8 +24,9 @@ bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth,
     // before the run reckons; then the statement rows of the stages are cleared.
     const QStringList origins{kS, QStringLiteral("P")};
     const QStringList clears{kS, QStringLiteral("K"), QStringLiteral("R")};
-    notices << replaceAndBuild(host, oneMonth ? periodOf(p, origins, clears) : yearToDateOf(p, origins, clears),
-                               oneMonth ? p.od : vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd);
+    Allocation a = oneMonth ? periodOf(p, origins, clears) : yearToDateOf(p, origins, clears);
+    a.writes = RowsOf::Komunala;
+    notices << replaceAndBuild(host, a, oneMonth ? p.od : vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd);
     built = true;
     for (const QString &sql : yearly::clearStatements(m))
         zevExecute(sql);
@@ -67,10 +68,10 @@ bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth,
                 continue;
             const vb::Currency amount = h.stroski - h.prihodki;
             writeRow(*out, datum,
-                     {h.strm, kSec->prihodek, amount, QStringLiteral("REŽIJSKI PRIH (S)"), kS, QStringLiteral("P"), {}});
+                     {h.strm, kSec->prihodek, amount, kKomunalaSectorClosingOpis, kS, QStringLiteral("P"), {}});
             const auto bases = zevBases(yearly::sectorBasis(m, ss), QStringLiteral("strm"), QStringLiteral("prihodki"));
             for (const Share &s : proRataShares(amount, bases, total))
-                writeRow(*out, datum, {s.strm, kSec->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE (S)"), kS,
+                writeRow(*out, datum, {s.strm, kSec->odhodek, s.znesek, kKomunalaSectorShareOpis, kS,
                                        QStringLiteral("O"), kontoOf(h.strm)});
         }
     }

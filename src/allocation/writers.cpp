@@ -117,8 +117,60 @@ void pisiKstrosek(db::Recordset &rs, const Host &host, const QString &Tstrm, con
                   const QString &Rstrm)
 {
     writeRow(rs, endDate(host),
-             {Tstrm.trimmed(), RO, Tznesek, QStringLiteral("PO KLJUČU(") + Rstrm + QStringLiteral(")"),
+             {Tstrm.trimmed(), RO, Tznesek, kKomunalaKeyShareOpis + Rstrm + QStringLiteral(")"),
               QStringLiteral("S"), {}, {}});
+}
+
+const QString kSectorClosingOpis = QStringLiteral("PRIHODKI REŽIJE SEK.");
+const QString kSectorShareOpis = QStringLiteral("STROŠKI REŽIJE SEK.");
+const QString kKomunalaKeyClosingOpis = QStringLiteral("REŽIJSKI PRIH (K)");
+const QString kKomunalaKeyShareOpis = QStringLiteral("PO KLJUČU(");
+const QString kKomunalaSectorClosingOpis = QStringLiteral("REŽIJSKI PRIH (S)");
+const QString kKomunalaSectorShareOpis = QStringLiteral("STROŠKI REŽIJE (S)");
+const QString kKomunalaInternalClosingOpis = QStringLiteral("REŽIJSKI PRIH (R)");
+const QString kKomunalaInternalShareOpis = QStringLiteral("STROŠKI REŽIJE(R-PR)");
+
+namespace {
+const QStringList &komunalaWholeOpis()
+{
+    static const QStringList all{kKomunalaKeyClosingOpis,      kKomunalaSectorClosingOpis, kKomunalaSectorShareOpis,
+                                 kKomunalaInternalClosingOpis, kKomunalaInternalShareOpis};
+    return all;
+}
+} // namespace
+
+RowsOf rowsOf(const QString &izvor, const QString &opis)
+{
+    if (izvor.trimmed() != QLatin1String("S"))
+        return RowsOf::Unknown;
+    const QString o = opis.trimmed();
+    if (o == kSectorClosingOpis || o == kSectorShareOpis)
+        return RowsOf::SectorRun;
+    if (komunalaWholeOpis().contains(o) || o.startsWith(kKomunalaKeyShareOpis))
+        return RowsOf::Komunala;
+    return RowsOf::Unknown;
+}
+
+QString rowsOfCondition(RowsOf which)
+{
+    const auto list = [](const QStringList &texts) {
+        QStringList quoted;
+        for (const QString &o : texts)
+            quoted << QLatin1Char('\'') + obol::quoted(o) + QLatin1Char('\'');
+        return QStringLiteral("trim(Opis) in (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    };
+    const QString sector = list({kSectorClosingOpis, kSectorShareOpis});
+    const QString komunala = QLatin1Char('(') + list(komunalaWholeOpis()) + QStringLiteral(" or Opis like '") +
+                             obol::quoted(kKomunalaKeyShareOpis) + QStringLiteral("%')");
+    switch (which) {
+    case RowsOf::SectorRun:
+        return sector;
+    case RowsOf::Komunala:
+        return komunala;
+    case RowsOf::Unknown:
+        break;
+    }
+    return QStringLiteral("(Opis is null or not (") + sector + QStringLiteral(" or ") + komunala + QStringLiteral("))");
 }
 
 QString deleteObolSql(const QString &izvor, const QString &od, const QString &doText)

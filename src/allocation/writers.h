@@ -41,6 +41,25 @@ QString kindsQuery(KindStage stage);
 // client-side, static, optimistic).
 std::shared_ptr<db::Recordset> openObolAppend();
 
+// The sector run of the default entry and the runs of the "KOMUNALA" entry both write origin "S";
+// their rows are told apart by their descriptions. The sector run's closing rows and shares:
+extern const QString kSectorClosingOpis;
+extern const QString kSectorShareOpis;
+// The KOMUNALA entry's, stage by stage: the closing rows and the shares of the key stage K
+// ("PO KLJUČU(" and the key's centre), of the sector stage S and of the internal stage R.
+extern const QString kKomunalaKeyClosingOpis;
+extern const QString kKomunalaKeyShareOpis; // followed by the key's centre and ")"
+extern const QString kKomunalaSectorClosingOpis;
+extern const QString kKomunalaSectorShareOpis;
+extern const QString kKomunalaInternalClosingOpis;
+extern const QString kKomunalaInternalShareOpis;
+// Which run wrote a row of origin S, by its description; rows of other origins, and rows of
+// origin S with a description neither writes (typed by hand, another program's), are Unknown.
+enum class RowsOf { Unknown, SectorRun, Komunala };
+RowsOf rowsOf(const QString &izvor, const QString &opis);
+// The rows of origin S of one kind as a condition on `obol`'s column Opis (Jet SQL).
+QString rowsOfCondition(RowsOf which);
+
 // One row of `obol` as a run fills it. Nothing is trimmed or rounded here; an empty `po` or
 // `konto` stays Null.
 struct ObolRow {

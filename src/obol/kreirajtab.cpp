@@ -121,11 +121,19 @@ bool buildPeriod(ObolWindowState &st, BuildProgress &progress, const QString &ta
     return true;
 }
 
-// A month about to be built for from..to (one month) whose stored days may no longer be built would
+// The months of the cumulative statement of od..dd, each for the days of it the period covers: a
+// month at either end of the period holds only the days typed of it, the months between whole. The
+// statement of 05.02. - 31.03. is February from the 5th and March whole, and nothing of February's
+// first four days is stored under it or read as it. Every build and every read of the cumulative
+// statement takes its months here, one month or several.
+constexpr core::MonthDays kStatementDays = core::MonthDays::AsCovered;
+core::PeriodMonths statementMonths(vb::Date od, vb::Date dd) { return core::MonthsOfPeriod(od, dd, kStatementDays); }
+
+// A month about to be built for its days of from..to whose stored days may no longer be built would
 // lose them for good: the user is asked first, naming both (false on No).
 bool mayReplaceStoredDays(vb::Date from, vb::Date to)
 {
-    for (const MonthOutOfDate &m : monthsOutOfDate(from, to, core::MonthDays::AsCovered, true)) {
+    for (const MonthOutOfDate &m : monthsOutOfDate(from, to, kStatementDays, true)) {
         if (m.why != MonthOutOfDate::OtherDays && m.why != MonthOutOfDate::Unknown)
             continue;
         // Rows an older version built: their days are not known, the whole month is assumed.
@@ -147,15 +155,13 @@ bool mayReplaceStoredDays(vb::Date from, vb::Date to)
 
 // The months of the period read must hold the days the statement shows, built from the ledger as
 // it is now: a month built for other days or before its ledger changed is built anew where the
-// user may build it (a single month from the days typed, several months whole); otherwise the
-// statement is refused, naming the months and their days (false). Months not built are told as
-// before; months an older version built, with no record, are read as they are.
-bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, vb::Date dd, bool oneMonth,
-                    bool comparison = false)
+// user may build it; otherwise the statement is refused, naming the months and their days (false).
+// Months not built are told as before; months an older version built, with no record, are read as
+// they are.
+bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, vb::Date dd, bool comparison = false)
 {
-    const core::MonthDays days = oneMonth ? core::MonthDays::AsCovered : core::MonthDays::Whole;
     std::vector<MonthOutOfDate> stale;
-    for (const MonthOutOfDate &m : monthsOutOfDate(od, dd, days, false))
+    for (const MonthOutOfDate &m : monthsOutOfDate(od, dd, kStatementDays, false))
         if (m.why == MonthOutOfDate::OtherDays || m.why == MonthOutOfDate::LedgerChanged)
             stale.push_back(m);
     if (stale.empty())
@@ -168,7 +174,7 @@ bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, v
                QStringLiteral("\n") + builtByWhom());
         return false;
     }
-    const core::PeriodMonths rules = core::MonthsOfPeriod(od, dd, days).only(keysOf(stale));
+    const core::PeriodMonths rules = statementMonths(od, dd).only(keysOf(stale));
     if (!rules.mayBeBuilt()) {
         inform(buildRefusal(rules, comparison) + which);
         return false;
@@ -176,7 +182,7 @@ bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, v
     QStringList notices;
     return buildsRan(notices, [&] {
         for (const MonthOutOfDate &m : stale) {
-            if (oneMonth && !mayReplaceStoredDays(m.from, m.to))
+            if (!mayReplaceStoredDays(m.from, m.to))
                 return false;
             build(st, progress, Mode::Cumulative, kKumulativni, m.from, m.to, notices);
         }
@@ -189,8 +195,6 @@ bool periodTableOutOfDate(const QString &table, vb::Date from, vb::Date to)
     return periodTableState(table, from, to) == PeriodTableState::LedgerChanged;
 }
 
-vb::Date firstOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d), 1); }
-vb::Date lastOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d) + 1, 0); }
 
 } // namespace
 
@@ -277,7 +281,7 @@ bool cumulativeMonthsReadable(vb::Date from, vb::Date to, bool comparison)
     ObolWindowState st;
     st.rsVsp = openKindsLookup(Mode::Cumulative);
     BuildProgress progress;
-    if (!monthsUpToDate(st, progress, from, to, monthKey(from) == monthKey(to), comparison))
+    if (!monthsUpToDate(st, progress, from, to, comparison))
         return false;
     return tellUnbuiltCumulativeMonths(from, to, comparison);
 }
@@ -374,9 +378,7 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
             // working year's ledger alone.
             // Nor from the working year's ledger when the archive holds them, whatever the allowed
             // period says: the figures would be missing, not zero.
-            // One month is built from the days typed, several months whole.
-            const core::PeriodMonths months = core::MonthsOfPeriod(
-                st.obdobjeOd, st.obdobjeDo, fromMonth == toMonth ? core::MonthDays::AsCovered : core::MonthDays::Whole);
+            const core::PeriodMonths months = statementMonths(st.obdobjeOd, st.obdobjeDo);
             if (!months.mayBeBuilt()) {
                 inform(buildRefusal(months, false));
                 return;
@@ -386,7 +388,8 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
                     return;
                 build(st, progress, Mode::Cumulative, kKumulativni, st.obdobjeOd, st.obdobjeDo, notices);
             } else if (ui::prompter().msgBox(QStringLiteral("Želite kreirati, za več mescev?"), ui::vbYesNoCancel, kOpozorilo)
-                       == ui::vbYes) {
+                           == ui::vbYes &&
+                       mayReplaceStoredDays(st.obdobjeOd, st.obdobjeDo)) {
                 const QString keptOd = ch.datumod(), keptDo = ch.datumdo();
                 struct Restore {
                     ObolChoices &ch;
@@ -398,14 +401,12 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
                         ch.yield();
                     }
                 } restore{ch, keptOd, keptDo};
-                // Every month of the request, across a year end as well.
-                for (vb::Date start = firstOfMonth(st.obdobjeOd); monthKey(start) <= toMonth;
-                     start = vb::DateSerial(vb::Year(start), vb::Month(start) + 1, 1)) {
-                    const vb::Date end = lastOfMonth(start);
-                    ch.setDatumod(ddmmyyyy(start));
-                    ch.setDatumdo(ddmmyyyy(end));
+                // Every month of the request, across a year end as well, each for its days.
+                for (const core::PeriodMonth &m : months.months) {
+                    ch.setDatumod(ddmmyyyy(m.from));
+                    ch.setDatumdo(ddmmyyyy(m.to));
                     ch.yield();
-                    build(st, progress, Mode::Cumulative, kKumulativni, start, end, notices);
+                    build(st, progress, Mode::Cumulative, kKumulativni, m.from, m.to, notices);
                 }
             }
         } catch (const BuildStopped &) {
@@ -419,7 +420,7 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
         }
     }
     showNotices(notices);
-    if (!monthsUpToDate(st, progress, st.obdobjeOd, st.obdobjeDo, fromMonth == toMonth))
+    if (!monthsUpToDate(st, progress, st.obdobjeOd, st.obdobjeDo))
         return;
 
     const Level level = ch.level();
@@ -428,7 +429,7 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
         const vb::Date pOd = dateOf(ch.datumodP()), pDo = dateOf(ch.datumdop());
         // The comparison's months are read as the statement's are: for the days compared, from
         // the ledger as it is now.
-        if (!monthsUpToDate(st, progress, pOd, pDo, monthKey(pOd) == monthKey(pDo), true)) {
+        if (!monthsUpToDate(st, progress, pOd, pDo, true)) {
             st.rsObolP.reset();
             return;
         }

@@ -38,8 +38,8 @@ QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparis
 bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to, bool comparison = false);
 // The one way a reader outside the statement windows (the printouts of the cumulative statement,
 // "Izpis poročila", the realization, the mass printout) takes the months of OBOL_KUMULATIVNI for
-// the days from..to, read as the cumulative window reads them (one month for the days it covers,
-// several months whole): a month built for other days or before its ledger changed is built anew
+// the days from..to, read as the cumulative window reads them (each month for the days of it the
+// period covers): a month built for other days or before its ledger changed is built anew
 // where the user may build it, or the reading is refused naming the month and its days; months
 // not built are told. False when the months may not be read as they are.
 bool cumulativeMonthsReadable(vb::Date from, vb::Date to, bool comparison = false);

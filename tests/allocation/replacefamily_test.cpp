@@ -302,15 +302,20 @@ Sums total(const std::vector<Expected> &left)
     return out;
 }
 
-// The run of the other window with the same origin as `k` (the same run when it has both).
+// The run of the other window with the same origin as `k` (the same run when it has both), of the
+// same firm entry: the sector run of the default entry and the KOMUNALA entry's runs share origin S
+// but not their allocations (each asks about the other's, see windowdays_test).
 std::optional<Kind> otherWindow(const Kind &k, const QString &origin)
 {
+    const auto komunala = [](const QString &name) { return name.startsWith(QLatin1String("komunala")); };
     const Window other = k.win == Window::Cumulative ? Window::Period : Window::Cumulative;
     for (const allocation::RegisteredRun &r : allocation::registeredRuns())
         if (r.name == k.name && std::find(r.windows.begin(), r.windows.end(), other) != r.windows.end())
             return Kind{k.name, other};
     for (const allocation::RegisteredRun &r : allocation::registeredRuns()) {
         if (std::find(r.windows.begin(), r.windows.end(), other) == r.windows.end())
+            continue;
+        if (komunala(r.name) != komunala(k.name))
             continue;
         const Kind candidate{r.name, other};
         const QSet<QString> o = originsOf(alone(candidate, date("01.11.2026"), date("30.11.2026")));

@@ -6,6 +6,7 @@
 // kind, to the cent, with what the ledger gives for its days plus one allocation of those days,
 // reckoned here from the ledger alone.
 #include "allocation/register.h"
+#include "core/accountgroups.h"
 #include "utilityfixture.h"
 
 #include "obol/statementwindows.h"
@@ -29,13 +30,19 @@
 #include <QTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <random>
 #include <utility>
 
 using alloctest::UtilityFirm;
@@ -442,7 +449,7 @@ TEST(AllocationWindowDays, APairOfRunsClearingTheSameStatementRowsLeavesOneAlloc
         {"the KOMUNALA entry's month, then the default run of the month",
          {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
          {true, false, Alloc::Default, "01.11.2026", "30.11.2026"},
-         "obdobje 01.11.2026 - 30.11.2026 (druga delitev, izvor S)"},
+         "obdobje 01.11.2026 - 30.11.2026 (druga delitev: komunala, izvor S)"},
         {"the key-table run of the month, then the KOMUNALA entry's month",
          {true, false, Alloc::KeyTable, "01.11.2026", "30.11.2026"},
          {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
@@ -507,11 +514,11 @@ TEST(AllocationWindowDays, BothFirmEntriesAskAboutEachOtherWhateverTheTypesOfThe
         {"the KOMUNALA entry's year to date, then the period window's default run to October",
          {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
          {false, false, Alloc::Default, "01.01.2026", "31.10.2026"},
-         "obdobje 01.01.2026 - 30.11.2026 (druga delitev, izvor S)"},
+         "obdobje 01.01.2026 - 30.11.2026 (druga delitev: komunala, izvor S)"},
         {"the KOMUNALA entry's month, then the cumulative window's key-table run of the month",
          {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
          {true, false, Alloc::KeyTable, "01.11.2026", "30.11.2026"},
-         "obdobje 01.11.2026 - 30.11.2026 (druga delitev, izvor S)"},
+         "obdobje 01.11.2026 - 30.11.2026 (druga delitev: komunala, izvor S)"},
         {"the period window's default run to October, then the KOMUNALA entry's year to date",
          {false, false, Alloc::Default, "01.01.2026", "31.10.2026"},
          {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
@@ -612,6 +619,44 @@ TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateRecordsItsDays)
     // October holds its ledger alone again.
     EXPECT_EQ(text(f.statement(true, vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31))),
               text(ledgerStatement(vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31))));
+}
+
+// The same run from a window whose period starts in the middle of the month (14.11. - 30.11.): the
+// allocation records January 1 to the end date, and it closes the overhead of all those days, the
+// first days of the end month included, to the cent.
+TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateFromAPartMonthClosesEveryDayItRecords)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    Answers a;
+    ui::PrompterGuard guard(a);
+    {
+        DrivenWindow w(true, "14.11.2026", "30.11.2026");
+        w.kreiraj();
+        QTimer::singleShot(0, [] {
+            for (QWidget *d : QApplication::topLevelWidgets())
+                if (d->objectName() == QLatin1String("delitevVGP") && d->isVisible()) {
+                    d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"))->click();
+                    d->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
+                }
+        });
+        w.zev->delitevVGPsfaktorji->trigger();
+    }
+    EXPECT_EQ(allocations(f, false), QStringList{QStringLiteral("R|%1|%2").arg(
+                                         vb::Variant(vb::DateSerial(2026, 1, 1)).toString(),
+                                         vb::Variant(vb::DateSerial(2026, 11, 30)).toString())});
+    const Statement year = ledgerStatement(vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 11, 30));
+    const qint64 deficit = at(year, "9100|201") - at(year, "9100|101");
+    EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R'"))).filter(QStringLiteral("9100|601|")),
+              QStringList{QStringLiteral("9100|601|") + QString::number(deficit / 10000.0, 'f', 2)})
+        << a.texts.join(QLatin1Char('\n')).toStdString();
+    // What the window shows is still the days typed, with the allocation dated in them.
+    const Statement typed = ledgerStatement(vb::DateSerial(2026, 11, 14), vb::DateSerial(2026, 11, 30));
+    const Statement shown = f.statement(true, vb::DateSerial(2026, 11, 14), vb::DateSerial(2026, 11, 30));
+    EXPECT_EQ(at(shown, "9100|201"), at(typed, "9100|201"));
+    EXPECT_EQ(at(shown, "9100|101"), at(typed, "9100|101"));
 }
 
 // A month of the cumulative statement is read only for the days it was built from: a part of
@@ -912,4 +957,337 @@ TEST(AllocationWindowDays, TheProgramsEndAskedDuringARunFollowsTheStop)
     QTRY_COMPARE_WITH_TIMEOUT(exits, 1, 20000);
     EXPECT_TRUE(shell::exitStarted());
     EXPECT_TRUE(!statementWindow || !statementWindow->isVisible());
+}
+
+// The sector run of the default entry and the KOMUNALA entry's runs both write origin S: the
+// sector run over the days of a KOMUNALA allocation does not take it for its own. It asks, naming
+// it as the other entry's; on No nothing is changed, on Yes the KOMUNALA allocation goes whole.
+TEST(AllocationWindowDays, TheSectorRunAsksAboutTheKomunalaAllocationOfItsOrigin)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbYes ? "Yes" : "No");
+        LedgerFirm f;
+        Answers a;
+        ui::PrompterGuard guard(a);
+        allocate({true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"}, a);
+        const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
+        ASSERT_FALSE(before.isEmpty()) << "the KOMUNALA run allocates";
+        a.overlap = answer;
+        a.overlaps.clear();
+        {
+            DrivenWindow w(true, "01.11.2026", "30.11.2026");
+            w.w->relitevsektorja_Click();
+        }
+        ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(a.overlaps.first().contains(
+            QStringLiteral("obdobje 01.11.2026 - 30.11.2026 (druga delitev: komunala, izvor S)")))
+            << a.overlaps.first().toStdString();
+        if (answer == ui::vbNo)
+            EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
+        else
+            EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM obol WHERE izvor='S' AND Opis NOT LIKE '%SEK.'")), 0);
+    }
+}
+
+// An earlier correction (origin P) closes nothing: the question about it names it as a correction
+// with what it corrected, not as an allocation that closed 0,00.
+TEST(AllocationWindowDays, TheQuestionAboutAnEarlierCorrectionNamesItAsACorrection)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    f.sql("ZEV.MDB", "INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor, DelitevOd, DelitevDo) VALUES"
+                     " ('2026-11-30','1010','602',-500,'KUMUL.POP.(R-PR)','P','2026-11-01','2026-11-30'),"
+                     " ('2026-11-30','1020','602',800,'KUMUL.POP.(R-PR)','P','2026-11-01','2026-11-30')");
+    Answers a;
+    a.overlap = ui::vbNo;
+    ui::PrompterGuard guard(a);
+    allocate({true, true, Alloc::UtilityMonth, "15.11.2026", "30.11.2026"}, a);
+    ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(a.overlaps.first().contains(
+        QStringLiteral("obdobje 01.11.2026 - 30.11.2026, kumulativni popravek delitve: prihodki 0,00, stroški 300,00")))
+        << a.overlaps.first().toStdString();
+    EXPECT_FALSE(a.overlaps.first().contains(QStringLiteral("zaprto 0,00"))) << a.overlaps.first().toStdString();
+}
+
+// Generated calendars: random sequences (fixed seeds) of what a user does in the cumulative window
+// of both firm entries - builds of one month or several from a part month, statements read for
+// other days, the default run, the factor run of the year to date, the KOMUNALA entry's year to
+// date, postings booked later - and after each sequence every stored month and every overhead centre
+// an allocation closed, compared to the cent with sums over the ledger file's postings.
+namespace calendars {
+
+// "strm|kind" -> cents, from SQL run on a file of the firm.
+std::map<QString, qint64> sqlSums(const LedgerFirm &f, const char *file, const QString &select)
+{
+    std::map<QString, qint64> out;
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(f.file(file).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, select.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        const qint64 c = std::llround(sqlite3_column_double(st, 1) * 100.0);
+        if (c != 0)
+            out[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))] += c;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+QString iso(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("yyyy-mm-dd")); }
+
+// The ledger's statement of the days: revenue 101 (credit less debit of 7600), material 201 and
+// wages 401 (debit less credit of 4000 and 4100), straight from PROMET.
+std::map<QString, qint64> ledger(const LedgerFirm &f, vb::Date from, vb::Date to)
+{
+    return sqlSums(f, "GK.MDB",
+                   QStringLiteral("SELECT strm || '|' || CASE konto WHEN '7600' THEN '101' WHEN '4000' THEN '201' ELSE "
+                                  "'401' END, total(CASE konto WHEN '7600' THEN sitkredit - sitdebet ELSE sitdebet - "
+                                  "sitkredit END) FROM PROMET WHERE dur >= '%1' AND dur <= '%2' AND konto IN "
+                                  "('7600','4000','4100') GROUP BY 1")
+                       .arg(iso(from), iso(to)));
+}
+
+// The direct postings (allocations among them) dated in the days, by centre and kind.
+std::map<QString, qint64> direct(const LedgerFirm &f, vb::Date from, vb::Date to)
+{
+    return sqlSums(f, "ZEV.MDB",
+                   QStringLiteral("SELECT trim(Strm) || '|' || trim(VS), total(Znesek) FROM obol WHERE "
+                                  "substr(Datum, 1, 10) >= '%1' AND substr(Datum, 1, 10) <= '%2' GROUP BY 1")
+                       .arg(iso(from), iso(to)));
+}
+
+std::map<QString, qint64> plusSums(std::map<QString, qint64> a, const std::map<QString, qint64> &b)
+{
+    for (const auto &[k, v] : b)
+        if ((a[k] += v) == 0)
+            a.erase(k);
+    return a;
+}
+
+QString sumsText(const std::map<QString, qint64> &s)
+{
+    QStringList out;
+    for (const auto &[k, v] : s)
+        out << QStringLiteral("%1=%2").arg(k).arg(v / 100.0, 0, 'f', 2);
+    return out.join(QLatin1Char(' '));
+}
+
+enum class Act { Build, Read, Default, Factors, FactorsMonthly, KomunalaMonth, KomunalaYear, Posting, AfterWorkingYear };
+const char *actName(Act a)
+{
+    switch (a) {
+    case Act::Build: return "build";
+    case Act::Read: return "read";
+    case Act::Default: return "default run";
+    case Act::Factors: return "factor run";
+    case Act::FactorsMonthly: return "factor run of the month";
+    case Act::KomunalaMonth: return "KOMUNALA month";
+    case Act::AfterWorkingYear: return "build after the working year";
+    case Act::KomunalaYear: return "KOMUNALA year to date";
+    case Act::Posting: return "posting";
+    }
+    return "";
+}
+
+struct Action {
+    Act act;
+    vb::Date od, dd;
+};
+
+// A day of 2026 in January to November, the days of a posting (5, 20, 30) and their neighbours.
+vb::Date randomDay(std::mt19937 &g, int month)
+{
+    static const int days[] = {1, 4, 5, 6, 14, 20, 21};
+    return vb::DateSerial(2026, month, days[g() % std::size(days)]);
+}
+
+std::vector<Action> sequence(unsigned seed, int length)
+{
+    std::mt19937 g(seed);
+    std::vector<Action> out;
+    for (int i = 0; i < length; ++i) {
+        const Act act = static_cast<Act>(g() % 9);
+        const int m1 = 1 + int(g() % 11);
+        const int m2 = act == Act::Build || act == Act::Read ? std::min(11, m1 + int(g() % 3)) : m1;
+        const vb::Date od = randomDay(g, m1);
+        const vb::Date last = vb::DateSerial(2026, m2 + 1, 0);
+        const vb::Date dd = g() % 2 ? last : std::max(od, vb::Date{last.serial - double(g() % 10)});
+        out.push_back({act, od, dd});
+    }
+    return out;
+}
+
+// Sequences the seeds once found faulty, shrunk to the steps that show the fault.
+std::vector<std::vector<Action>> kept()
+{
+    const auto d = [](int day, int month) { return vb::DateSerial(2026, month, day); };
+    return {
+        // The month's factor run with method 2 capped its amount at a year to date read from
+        // January as stored for the days of its own year-to-date run (less than it had closed)
+        // and from February not built: March was left open.
+        {{Act::Factors, d(21, 1), d(30, 1)}, {Act::FactorsMonthly, d(4, 3), d(31, 3)}},
+    };
+}
+
+void perform(LedgerFirm &f, const Action &a)
+{
+    const QByteArray od = dateText(a.od).toLatin1(), dd = dateText(a.dd).toLatin1();
+    switch (a.act) {
+    case Act::Build: {
+        DrivenWindow w(true, od.constData(), dd.constData());
+        w.type(od.constData(), dd.constData());
+        w.kreiraj();
+        break;
+    }
+    case Act::Read: {
+        DrivenWindow w(true, od.constData(), dd.constData());
+        w.type(od.constData(), dd.constData());
+        w.zev->Command1->click();
+        break;
+    }
+    case Act::Default: {
+        DrivenWindow w(true, od.constData(), dd.constData());
+        w.run(Alloc::Default);
+        break;
+    }
+    case Act::Factors:
+    case Act::FactorsMonthly: {
+        DrivenWindow w(true, od.constData(), dd.constData());
+        const bool monthly = a.act == Act::FactorsMonthly;
+        QTimer::singleShot(0, [monthly] {
+            for (QWidget *d : QApplication::topLevelWidgets())
+                if (d->objectName() == QLatin1String("delitevVGP") && d->isVisible()) {
+                    if (monthly)
+                        d->findChild<QRadioButton *>(QStringLiteral("Option2"))->click();
+                    d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"))->click();
+                    d->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
+                }
+        });
+        w.zev->delitevVGPsfaktorji->trigger();
+        break;
+    }
+    case Act::KomunalaMonth: {
+        DrivenWindow w(true, od.constData(), dd.constData(), true);
+        w.run(Alloc::UtilityMonth);
+        break;
+    }
+    case Act::AfterWorkingYear: {
+        // The same days a year on: no ledger file holds them, nothing may be stored.
+        const QByteArray od2 = dateText(vb::DateSerial(2027, vb::Month(a.od), vb::Day(a.od))).toLatin1();
+        const QByteArray dd2 = dateText(vb::DateSerial(2027, vb::Month(a.dd), vb::Day(a.dd))).toLatin1();
+        DrivenWindow w(true, od2.constData(), dd2.constData());
+        w.type(od2.constData(), dd2.constData());
+        w.kreiraj();
+        break;
+    }
+    case Act::KomunalaYear: {
+        DrivenWindow w(true, od.constData(), dd.constData(), true);
+        w.run(Alloc::UtilityYear);
+        break;
+    }
+    case Act::Posting:
+        f.posting(iso(a.od).toLatin1().constData(), "4000", "9100", 123.45, 0);
+        f.posting(iso(a.od).toLatin1().constData(), "7600", "1010", 0, 67.89);
+        break;
+    }
+}
+
+// Every stored month built from the ledger as it is now holds the ledger of the days it records and
+// the direct postings dated in them; every allocation leaves the overhead centres it closed
+// (revenue rows of kind 601) at costs - revenues 0,00 over the days it records.
+struct Checked {
+    int months = 0, centres = 0;
+};
+QStringList faults(const LedgerFirm &f, Checked &checked, bool allocations)
+{
+    QStringList out;
+    if (!core::MainTableExists(QStringLiteral("OBOL_KUMULATIVNI")))
+        return out; // nothing built yet
+    if (const QStringList later = f.rows(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI WHERE MESEC>'202612'"));
+        !later.isEmpty())
+        out << QStringLiteral("months after the working year stored: ") + later.join(QLatin1Char(' '));
+    if (!core::MainTableExists(QStringLiteral("OBOL_MESECI")))
+        return out;
+    for (const QString &row : f.rows(QStringLiteral("SELECT MESEC, DATUMOD, DATUMDO, KNJIZB FROM OBOL_MESECI ORDER BY MESEC"))) {
+        const QStringList c = row.split(QLatin1Char('|'));
+        const vb::Date from = vb::CDate(vb::Variant(c[1])), to = vb::CDate(vb::Variant(c[2]));
+        const auto count = sqlSums(f, "GK.MDB",
+                                   QStringLiteral("SELECT 'n', count(*) / 100.0 FROM PROMET WHERE dur >= '%1' AND dur <= '%2'")
+                                       .arg(iso(from), iso(to)));
+        const qint64 now = count.count(QStringLiteral("n")) ? count.at(QStringLiteral("n")) : 0;
+        if (now != c[3].toLongLong())
+            continue; // built before a posting was booked: its readers build it anew
+        ++checked.months;
+        const auto expected = plusSums(ledger(f, from, to), direct(f, from, to));
+        const auto stored = sqlSums(f, "ZEV.MDB",
+                                    QStringLiteral("SELECT trim(STRM) || '|' || trim(SKONTO), total(ZNESEK) FROM "
+                                                   "OBOL_KUMULATIVNI WHERE MESEC='%1' GROUP BY 1")
+                                        .arg(c[0]));
+        if (stored != expected)
+            out << QStringLiteral("month %1 (%2 - %3): expected %4; stored %5")
+                       .arg(c[0], dateText(from), dateText(to), sumsText(expected), sumsText(stored));
+    }
+    if (!allocations)
+        return out;
+    for (const QString &row : f.rows(QStringLiteral("SELECT DISTINCT izvor, DelitevOd, DelitevDo, Strm FROM obol WHERE "
+                                                    "izvor IN ('R','S') AND VS='601' AND DelitevOd IS NOT NULL"))) {
+        const QStringList c = row.split(QLatin1Char('|'));
+        const vb::Date from = vb::CDate(vb::Variant(c[1])), to = vb::CDate(vb::Variant(c[2]));
+        const QString centre = c[3].trimmed();
+        ++checked.centres;
+        const auto all = plusSums(ledger(f, from, to), direct(f, from, to));
+        qint64 net = 0;
+        for (const auto &[k, v] : all)
+            if (k.section(QLatin1Char('|'), 0, 0) == centre)
+                net += (k.endsWith(QLatin1String("|101")) || k.endsWith(QLatin1String("|601"))) ? -v : v;
+        if (net != 0)
+            out << QStringLiteral("allocation %1 %2 - %3: centre %4 left at %5")
+                       .arg(c[0], dateText(from), dateText(to), centre)
+                       .arg(net / 100.0, 0, 'f', 2);
+    }
+    return out;
+}
+
+} // namespace calendars
+
+TEST(AllocationWindowDays, GeneratedCalendarsLeaveEveryMonthAndEveryClosedCentreAsTheLedgerSays)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    calendars::Checked checked;
+    std::vector<std::pair<std::string, std::vector<calendars::Action>>> all;
+    for (const auto &k : calendars::kept())
+        all.push_back({"kept", k});
+    for (unsigned seed = 11; seed <= 22; ++seed)
+        all.push_back({"seed " + std::to_string(seed), calendars::sequence(seed, 8)});
+    for (const auto &[name, actions] : all) {
+        std::string told = name + ":";
+        for (const calendars::Action &a : actions)
+            told += std::string(" ") + calendars::actName(a.act) + " " + dateText(a.od).toStdString() + "-" +
+                    dateText(a.dd).toStdString() + ";";
+        SCOPED_TRACE(told);
+        LedgerFirm f;
+        Answers a;
+        ui::PrompterGuard guard(a);
+        // The months after every step; the allocations right after a run (a posting booked later
+        // leaves them as they were, to be run again).
+        for (size_t i = 0; i < actions.size(); ++i) {
+            calendars::perform(f, actions[i]);
+            const bool run = actions[i].act != calendars::Act::Build && actions[i].act != calendars::Act::Read &&
+                             actions[i].act != calendars::Act::Posting && actions[i].act != calendars::Act::AfterWorkingYear;
+            EXPECT_EQ(calendars::faults(f, checked, run), QStringList())
+                << "after step " << i + 1 << "\n" << a.texts.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    // The sequences reach what they are to check: stored months and centres closed by a run.
+    EXPECT_GT(checked.months, 0);
+    EXPECT_GT(checked.centres, 0);
+    std::cout << "[calendars] months " << checked.months << ", closed centres " << checked.centres << std::endl;
 }

@@ -84,7 +84,7 @@ TEST(ObolDriverCumulative, MonthsOutsideTheAllowedPeriodAreRefusedInWordsAndNoth
         {"2012-03-10", "05.03.2012", "20.03.2012"},
         {"2012-01-01", "01.12.2011", "31.03.2012"},
         {"2012-01-01", "01.03.2011", "31.03.2011"},
-        {"2012-03-10", "10.03.2012", "30.04.2012"},
+        {"2012-03-10", "05.03.2012", "30.04.2012"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.od);
@@ -108,7 +108,7 @@ TEST(ObolDriverCumulative, MonthsOutsideTheAllowedPeriodAreRefusedInWordsAndNoth
     }
 }
 
-TEST(ObolDriverCumulative, SeveralAllowedMonthsAskAndBuildWholeMonths)
+TEST(ObolDriverCumulative, SeveralAllowedMonthsAskAndBuildEachMonthForItsDays)
 {
     DriverFirm f;
     f.ch.od = "05.03.2012";
@@ -120,9 +120,9 @@ TEST(ObolDriverCumulative, SeveralAllowedMonthsAskAndBuildWholeMonths)
     EXPECT_EQ(f.prompter.last().title, "Opozorilo");
     EXPECT_EQ(f.prompter.last().style & 7, ui::vbYesNoCancel);
     EXPECT_EQ(f.rows("SELECT SKONTO, STRM, ZNESEK FROM OBOL_KUMULATIVNI ORDER BY SKONTO"),
-              (QStringList{"101|1100|33", "201|2001|7"})); // the whole of March
-    // The fields show the month while it is built, then the entered dates again.
-    EXPECT_EQ(f.ch.shownOd, (QStringList{"01.03.2012", "01.04.2012", "05.03.2012"}));
+              (QStringList{"101|1100|33", "201|2001|7"})); // March from the 5th
+    // The fields show the days of each month while it is built, then the entered dates again.
+    EXPECT_EQ(f.ch.shownOd, (QStringList{"05.03.2012", "01.04.2012", "05.03.2012"}));
     EXPECT_EQ(f.ch.dd, "20.04.2012");
 }
 

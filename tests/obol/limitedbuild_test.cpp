@@ -157,6 +157,7 @@ TEST(LimitedLevel01Build, WhatTheDirectorBuiltOpensAndIsNotBuiltAgain)
     }
     EXPECT_FALSE(f.said().contains(QStringLiteral("Številka napake"))) << f.said().toStdString();
     EXPECT_FALSE(f.said().contains(QStringLiteral("prekriti"))) << f.said().toStdString();
+    EXPECT_FALSE(f.said().contains(QStringLiteral("ne sme"))) << f.said().toStdString();
     EXPECT_FALSE(f.said().contains(kNotBuiltWords)) << f.said().toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
