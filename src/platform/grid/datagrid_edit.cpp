@@ -92,7 +92,7 @@ void DataGrid::setCurrentCellModified(bool modified)
     }
 }
 
-bool DataGrid::settleBeforeClose()
+bool DataGrid::settlePending(const QString &question)
 {
     if (!AllowUpdate() && !AllowAddNew())
         return true;
@@ -103,12 +103,22 @@ bool DataGrid::settleBeforeClose()
     if (commitEdit())
         return true;
     const QString title = window() ? window()->windowTitle() : QString();
-    if (ui::prompter().msgBox(QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?"),
-                              ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title)
-        != ui::vbYes)
+    if (ui::prompter().msgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title) != ui::vbYes) {
+        stayOnRefusedCell();
         return false;
+    }
     setDataChanged(false);
     return true;
+}
+
+bool DataGrid::settleBeforeClose()
+{
+    return settlePending(QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?"));
+}
+
+bool DataGrid::settleBeforeNewRow()
+{
+    return settlePending(QStringLiteral("Sprememba ni shranjena. Začnem novo vrstico brez nje?"));
 }
 
 bool DataGrid::DataChanged() const
