@@ -46,9 +46,10 @@ DrillDownPeriod periodOf(const obol::DrillDownRequest &r)
     DrillDownPeriod p;
     if (r.hasFrom)
         p.from = obol::shortDate(r.obdobjeOd);
-    // The end date as the box's own check reads it: a text it refuses ("15.11.202") ends nothing.
-    if (const vb::TypedDate to = vb::readTypedDate(r.datumdo); to.ok())
-        p.to = obol::shortDate(to.date);
+    // The end date, written as the box holds it, only when the box's own check takes it: a text it
+    // refuses ("15.11.202") ends nothing.
+    if (vb::readTypedDate(r.datumdo).ok())
+        p.to = r.datumdo;
     return p;
 }
 

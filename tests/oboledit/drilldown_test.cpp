@@ -96,7 +96,7 @@ TEST(DrillDownQueries, DatesOnlyWhereTheFieldsHoldThem)
             EXPECT_FALSE(q.contains("datevalue")) << refused << ": " << q.toStdString();
     }
     r.datumdo = QStringLiteral("31.03.2025");
-    EXPECT_TRUE(oboledit::ledgerDrillQuery(r, "OBOLVSP", "").contains("dur<=datevalue('31.3.2025')"));
+    EXPECT_TRUE(oboledit::ledgerDrillQuery(r, "OBOLVSP", "").contains("dur<=datevalue('31.03.2025')"));
     EXPECT_TRUE(oboledit::directDrillQuery(r).endsWith(" and datum<datevalue('1.4.2025') "));
 }
 
