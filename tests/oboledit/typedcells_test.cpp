@@ -110,8 +110,8 @@ TEST_F(TypedCells, ADateTypedOverAStoredOneIsStoredWhole)
 }
 
 // A date that does not exist, one whose year is a digit short and one of seven digits are refused
-// by the column's name in the words of the one reader of typed dates, on a stored row and on a new
-// one; nothing is stored.
+// by the column's name in the words of the one reader of typed dates alone (no error number before
+// them), on a stored row and on a new one; nothing is stored.
 TEST_F(TypedCells, ADateThatIsNoDateIsRefusedByName)
 {
     for (const bool newRow : {false, true}) {
@@ -135,7 +135,7 @@ TEST_F(TypedCells, ADateThatIsNoDateIsRefusedByName)
             const QString words = vb::typedDateRefusal(vb::readTypedDate(QString::fromLatin1(typed)), "Datum",
                                                        QString::fromLatin1(typed));
             ASSERT_FALSE(words.isEmpty());
-            EXPECT_TRUE(prompts.calls().front().text.endsWith(words)) << prompts.texts().join("/").toStdString();
+            EXPECT_EQ(prompts.calls().front().text, words) << prompts.texts().join("/").toStdString();
             EXPECT_EQ(w->Tabela->Col(), 0);
             w->Tabela->setDataChanged(false);
             w->close();

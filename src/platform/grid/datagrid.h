@@ -279,7 +279,9 @@ Q_SIGNALS:
     void AfterDelete();
     void ButtonClick(int colIndex);
     // A data error (its number; ErrorText holds its description). response = 0 keeps the
-    // grid from showing its own message.
+    // grid from showing its own message. A typed value the column cannot take (grid/fieldcheck.h)
+    // is no data error: the grid refuses it itself, in the words that name the column and why, as
+    // every box refuses it.
     void Error(int dataError, int &response);
     // The current cell moved to another row or column.
     void RowColChange(const vb::Variant &lastRow, int lastCol);
@@ -336,6 +338,8 @@ private:
     // grid's own message).
     void dataError(const vb::Error &e);
     void dataError(int number, const QString &description);
+    // The refusal of a typed value in its own words (the one box of every grid, whatever window).
+    void refuseTyped(const QString &words);
     void setCurrentGuarded(int row, int col);
     void followRecordset(int reason);
     void rowsReset();

@@ -409,10 +409,7 @@ bool DataGrid::commitCell()
                 if (fault != FieldFault::None) {
                     const QString name = column(col).Caption().isEmpty() ? column(col).DataField()
                                                                          : column(col).Caption();
-                    const int number = fault == FieldFault::OutOfRange ? static_cast<int>(vb::err::Overflow)
-                                       : fault == FieldFault::TooLong  ? static_cast<int>(db::dberr::FieldTooSmall)
-                                                                       : static_cast<int>(vb::err::TypeMismatch);
-                    dataError(number, faultMessage(fault, name.trimmed(), text, def));
+                    refuseTyped(faultMessage(fault, name.trimmed(), text, def));
                     return keepOpen();
                 }
                 v = typedValue(text, def);
@@ -511,6 +508,12 @@ void DataGrid::deleteSelectedRow()
         return;
     }
     Q_EMIT AfterDelete();
+}
+
+void DataGrid::refuseTyped(const QString &words)
+{
+    errorText_ = words;
+    ui::prompter().msgBox(words, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka pri vnosu"));
 }
 
 void DataGrid::dataError(const vb::Error &e)
