@@ -122,9 +122,10 @@ Period readPeriod(const Host &host)
     Period p;
     p.odText = host.datumod();
     p.doText = host.datumdo();
-    core::ReadPeriod(p.odText, p.doText, QStringLiteral("Delitev")); // no date, or start after end: refused
-    p.od = vb::CDate(vb::Variant(p.odText));
-    p.dd = vb::CDate(vb::Variant(p.doText));
+    // No date, or start after end: refused. The dates checked are the dates the run takes.
+    const core::PeriodDates read = core::ReadPeriod(p.odText, p.doText, QStringLiteral("Delitev"));
+    p.od = read.od;
+    p.dd = read.dd;
     return p;
 }
 

@@ -382,6 +382,9 @@ void CodeListWindow::newRow()
 {
     if (!rs)
         return;
+    // A row half typed and refused is never taken on as the new row.
+    if (!Tabela->settleBeforeNewRow())
+        return;
     if (fullNewRow && Tabela->AddNewMode() != grid::dbgNoAddNew) {
         // Leave the add-new row (a pending new row is written or refused there).
         Tabela->setFocus();

@@ -163,9 +163,25 @@ void ADOFind::Naslednji()
     grid::DataGrid *g = targets().findGrid;
     if (!rs || rs->State() != db::adStateOpen || (rs->BOF() && rs->EOF()))
         return;
-    QString field;
-    if (g && g->Col() >= 0)
+    QString field, caption;
+    if (g && g->Col() >= 0) {
         field = g->Columns(g->Col()).DataField();
+        caption = g->Columns(g->Col()).Caption().trimmed();
+    }
+    // A text the field cannot hold is refused by the field's name and why, not searched for.
+    int type = -1;
+    try {
+        type = rs->Fields(field).Type();
+    } catch (const vb::Error &) {
+    }
+    const QString refusal = findTextRefusal(type, caption.isEmpty() ? field : caption, IsciText->currentText());
+    if (!refusal.isEmpty()) {
+        ui::prompter().msgBox(refusal, ui::vbExclamation, QStringLiteral("Ne najdem!"));
+        activateWindow();
+        IsciText->setFocus();
+        IsciText->lineEdit()->selectAll();
+        return;
+    }
     const FindOutcome r = findInRecordset(*rs, field, IsciText->currentText(), Kriterij->currentText());
     if (r == FindOutcome::NotFound)
         ui::prompter().msgBox(QStringLiteral("V bazi ni podobnega zapisa!"), ui::vbOKOnly, QStringLiteral("Ne najdem!"));

@@ -3,6 +3,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlliteral.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/str.h"
 #include "platform/vb/typeddate.h"
@@ -68,6 +69,19 @@ QString findCriterion(int adoType, const QString &field, const QString &text)
             return field + QStringLiteral(" = ") + vb::Str(*n).trimmed();
     }
     return field + QStringLiteral(" = ") + text;
+}
+
+QString findTextRefusal(int adoType, const QString &fieldName, const QString &text)
+{
+    if (isTextType(adoType) || adoType == db::adBoolean)
+        return {};
+    // The check every grid cell and box of a column makes of a typed value.
+    db::ColumnDef def;
+    def.type = adoType;
+    const grid::FieldFault fault = grid::checkTyped(text, def);
+    if (fault == grid::FieldFault::None || fault == grid::FieldFault::TooLong)
+        return {};
+    return grid::faultMessage(fault, fieldName, text, def);
 }
 
 namespace {

@@ -16,6 +16,12 @@ namespace dialogs {
 // the form the recordset reads.
 QString findCriterion(int adoType, const QString &field, const QString &text);
 
+// The words that refuse a searched text the field cannot hold, naming the field as the user sees
+// it: a date the one reader of typed dates does not take ("15.11.202", ".06.2026"), a text that is
+// no number in a number field. "" when the text can be searched for (any text of a text or
+// yes/no field, an empty text).
+QString findTextRefusal(int adoType, const QString &fieldName, const QString &text);
+
 enum class FindOutcome {
     NothingToSearch, // no rows, or a direction the dialog does not know
     Found,

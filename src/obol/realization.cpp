@@ -11,6 +11,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 #include "report/frmotisk.h"
+#include "platform/vb/typeddate.h"
 #include "report/handover.h"
 
 #include <QStringList>
@@ -19,8 +20,8 @@ namespace obol {
 
 QString monthOf(const QString &dateText)
 {
-    const vb::Variant v(dateText);
-    return vb::IsDate(v) ? vb::Format(vb::Variant(vb::CDate(v)), QStringLiteral("yyyymm")) : dateText;
+    const vb::TypedDate d = vb::readTypedDate(dateText);
+    return d.ok() ? vb::Format(vb::Variant(d.date), QStringLiteral("yyyymm")) : dateText;
 }
 
 std::vector<vb::Variant> realizationParams(const QString &table, vb::Date from, vb::Date to, const QString &od,

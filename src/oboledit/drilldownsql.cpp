@@ -5,6 +5,7 @@
 #include "obol/obolsql.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/typeddate.h"
 
 namespace oboledit {
 
@@ -45,7 +46,9 @@ DrillDownPeriod periodOf(const obol::DrillDownRequest &r)
     DrillDownPeriod p;
     if (r.hasFrom)
         p.from = obol::shortDate(r.obdobjeOd);
-    if (vb::IsDate(vb::Variant(r.datumdo)))
+    // The end date, written as the box holds it, only when the box's own check takes it: a text it
+    // refuses ("15.11.202") ends nothing.
+    if (vb::readTypedDate(r.datumdo).ok())
         p.to = r.datumdo;
     return p;
 }
@@ -84,7 +87,7 @@ QString directDrillQuery(const obol::DrillDownRequest &r)
         s += QStringLiteral(" AND datum>=datevalue('") + p.from + QStringLiteral("') ");
     if (!p.to.isEmpty()) {
         // The whole last day, as the statement takes it: a posting may carry a time of day.
-        const vb::Date next = vb::DateAdd(QStringLiteral("d"), 1, vb::CDate(vb::Variant(p.to)));
+        const vb::Date next = vb::DateAdd(QStringLiteral("d"), 1, vb::readTypedDate(r.datumdo).date);
         s += QStringLiteral(" and datum<datevalue('") + obol::shortDate(next) + QStringLiteral("') ");
     }
     return s;

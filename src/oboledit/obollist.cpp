@@ -302,7 +302,11 @@ void ObolListWindow::Novi()
         return;
     try {
         Tabela->setFocus();
-        // Leave the row being edited, so that it is written.
+        // The row being typed is written first; one a check refuses is kept or dropped as the
+        // user chooses, never taken on as the new row.
+        if (!Tabela->settleBeforeNewRow())
+            return;
+        // Leave a row edited outside the grid, so that it is written.
         if (rs->EditMode() != db::adEditNone) {
             const int row = Tabela->currentIndex().row();
             if (row > 0)

@@ -12,6 +12,7 @@
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/typeddate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,8 +38,9 @@ void validateBoth(PrintFrame &d)
 
 vb::Date fieldDate(const QString &text, const vb::Date &otherwise)
 {
-    const vb::Variant v(text);
-    return vb::IsDate(v) ? vb::CDate(v) : otherwise;
+    // As the box's own check reads it: a text it refuses is no date.
+    const vb::TypedDate d = vb::readTypedDate(text);
+    return d.ok() ? d.date : otherwise;
 }
 
 IzpisObol *showStatementDialog(obol::StatementWindow &w, IzpisObol *d)

@@ -8,6 +8,7 @@
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/typeddate.h"
 
 namespace obolprint {
 
@@ -27,8 +28,10 @@ void registerWindows()
         // brought up to date where the user may build them, otherwise the user is told which.
         if (w->cumulative()) {
             const auto &s = w->state().shown;
-            const vb::Variant od(s.opened ? s.od : w->datumod->Text()), dd(s.opened ? s.dd : w->datumdo->Text());
-            if (vb::IsDate(od) && vb::IsDate(dd) && !obol::cumulativeMonthsReadable(vb::CDate(od), vb::CDate(dd)))
+            // The boxes as their own check reads them: a text it refuses names no months.
+            const vb::TypedDate od = vb::readTypedDate(s.opened ? s.od : w->datumod->Text());
+            const vb::TypedDate dd = vb::readTypedDate(s.opened ? s.dd : w->datumdo->Text());
+            if (od.ok() && dd.ok() && !obol::cumulativeMonthsReadable(od.date, dd.date))
                 return;
         }
         if (entry == QLatin1String("mnurealizacija"))

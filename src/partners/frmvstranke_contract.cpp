@@ -323,6 +323,9 @@ void frmVStranke::AddPhoneRow()
 {
     if (!Tabela->isEnabled() || !rsTelefoni)
         return;
+    // A row half typed and refused is never taken on as the new row.
+    if (!Tabela->settleBeforeNewRow())
+        return;
     if (Tabela->AddNewMode() != grid::dbgNoAddNew) {
         Tabela->setFocus();
         if (rsTelefoni->EOF() || core::IsNullOrEmpty(rsTelefoni->Fields(QStringLiteral("idepa")).Value()))

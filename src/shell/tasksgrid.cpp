@@ -252,7 +252,12 @@ bool TasksModel::setData(const QModelIndex &index, const QVariant &value, int ro
     }
     try {
         vb::Variant v(text);
-        if (col == kDateColumn) v = text.trimmed().isEmpty() ? vb::Variant::null() : vb::Variant(vb::CDate(text));
+        if (col == kDateColumn) {
+            // The date the check read, never a second reading of the text ("15062026").
+            db::ColumnDef def;
+            def.type = db::adDate;
+            v = grid::typedValue(text.trimmed(), def);
+        }
         rs_->Fields(columnNames().at(col)).setValue(v);
         fillOd();
     } catch (const vb::Error &e) {

@@ -124,8 +124,9 @@ TEST_F(Nal, ATypedFactorThatWouldMakeTheSumUnheldIsRefusedByName)
         QTest::keyClick(QApplication::focusWidget(), c);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" | ").toStdString();
-    // The code list's box of a refused cell, with the rule's words.
-    EXPECT_EQ(prompts.last().text, "Napaka pri vnosu!  6\r\nŠtevilo v polju \"Faktor 3\" je preveliko!");
+    // The grid's box of a refused cell, in the rule's words, as a box refuses it.
+    EXPECT_EQ(prompts.last().text, "Število v polju \"Faktor 3\" je preveliko!");
+    EXPECT_EQ(prompts.last().title, "Napaka pri vnosu");
     EXPECT_EQ(w->Tabela->Col(), 7);
     EXPECT_TRUE(w->Tabela->EditActive());
     EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT ifnull(faktor3,'') FROM NALOGI WHERE nalog='200'").value(0), "");

@@ -59,9 +59,9 @@ TEST(FindCriterion, ByTheFieldsType)
 
 const char *kSql =
     "CREATE TABLE PARTNER (SIFRA VARCHAR(6) PRIMARY KEY COLLATE NOCASE, NAZIV VARCHAR(40) COLLATE NOCASE,"
-    " ZNESEK CURRENCY, AKTIVEN BIT);"
-    "INSERT INTO PARTNER VALUES ('1', 'Abeceda', 10, -1), ('2', 'Babica', 25.5, 0), ('3', 'Abc d.o.o.', 30, -1),"
-    " ('4', 'O''Brien', 25.5, 0), ('5', 'Zebra', 40, -1);";
+    " ZNESEK CURRENCY, AKTIVEN BIT, DATUM DATETIME);"
+    "INSERT INTO PARTNER VALUES ('1', 'Abeceda', 10, -1, '2026-06-15'), ('2', 'Babica', 25.5, 0, '2026-11-15'),"
+    " ('3', 'Abc d.o.o.', 30, -1, '2026-06-01'), ('4', 'O''Brien', 25.5, 0, '2030-06-30'), ('5', 'Zebra', 40, -1, NULL);";
 
 class Find : public ::testing::Test {
 protected:
@@ -165,6 +165,44 @@ TEST_F(Find, NumberAndBooleanColumns)
     EXPECT_EQ(search(b, "true", "Dol"), 5);
     EXPECT_EQ(search(b, "T", "Gor"), 3);
     EXPECT_EQ(search(b, "nekaj", "Z dna navzgor"), 4);
+}
+
+// A text the field cannot hold is refused by the field's name and why; the row stays and the
+// text stays selected for the next try. A date is read as every date field reads it.
+TEST_F(Find, ATextTheFieldCannotHoldIsRefusedInWords)
+{
+    ui::TestPrompter prompts;
+    grid->Columns(4).setCaption("Datum pogodbe");
+    auto &f = najdi(4);
+    EXPECT_EQ(search(f, "15062026", "Z vrha navzdol"), 1);
+    EXPECT_EQ(search(f, "15.11.26", "Z vrha navzdol"), 2);
+    EXPECT_EQ(search(f, "30.6.30", "Z vrha navzdol"), 4);
+    EXPECT_TRUE(prompts.calls().empty());
+    const struct {
+        const char *text, *words;
+    } refused[] = {
+        {"15.11.202", "Datum v polju \"Datum pogodbe\" ni pravilen: \"15.11.202\"."},
+        {".06.2026", "Datum v polju \"Datum pogodbe\" ni pravilen: \".06.2026\"."},
+        {"31.02.2026", "Datum v polju \"Datum pogodbe\" ni pravilen: \"31.02.2026\"."},
+        {"1.3.1930", "Leto datuma v polju \"Datum pogodbe\" mora biti med 1990 in "},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.text);
+        prompts.clear();
+        prompts.answer(ui::vbOK);
+        EXPECT_EQ(search(f, c.text, "Z vrha navzdol"), 4);
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_TRUE(prompts.calls()[0].text.startsWith(QString::fromUtf8(c.words))) << prompts.calls()[0].text.toStdString();
+        EXPECT_EQ(f.IsciText->lineEdit()->selectedText(), c.text);
+    }
+    f.Unload();
+    // A number field: a text that is no number.
+    auto &z = najdi(2);
+    prompts.clear();
+    prompts.answer(ui::vbOK);
+    EXPECT_EQ(search(z, "abc", "Z vrha navzdol"), 4);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].text, "Polje \"ZNESEK\" mora vsebovati število!");
 }
 
 TEST_F(Find, AnEmptyListIsNotSearched)

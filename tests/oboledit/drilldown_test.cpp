@@ -87,10 +87,17 @@ TEST(DrillDownQueries, DatesOnlyWhereTheFieldsHoldThem)
     // The direct postings take the whole last day.
     EXPECT_TRUE(oboledit::directDrillQuery(r).endsWith(" AND datum>=datevalue('1.3.2025')  and datum<datevalue('1.4.2025') "));
     r.hasFrom = false;
-    r.datumdo = QStringLiteral("  .  .    ");
-    for (const QString &q : {oboledit::ledgerDrillQuery(r, "OBOLVSP", ""), oboledit::directDrillQuery(r),
-                             oboledit::materialDrillQuery(r)})
-        EXPECT_FALSE(q.contains("datevalue")) << q.toStdString();
+    // An end date the box's check refuses (a year a digit short, no day, a year far out) ends
+    // nothing; one it takes is read as it reads it.
+    for (const char *refused : {"  .  .    ", "15.11.202 ", "  .06.2026", "01.01.1950"}) {
+        r.datumdo = QString::fromLatin1(refused);
+        for (const QString &q : {oboledit::ledgerDrillQuery(r, "OBOLVSP", ""), oboledit::directDrillQuery(r),
+                                 oboledit::materialDrillQuery(r)})
+            EXPECT_FALSE(q.contains("datevalue")) << refused << ": " << q.toStdString();
+    }
+    r.datumdo = QStringLiteral("31.03.2025");
+    EXPECT_TRUE(oboledit::ledgerDrillQuery(r, "OBOLVSP", "").contains("dur<=datevalue('31.03.2025')"));
+    EXPECT_TRUE(oboledit::directDrillQuery(r).endsWith(" and datum<datevalue('1.4.2025') "));
 }
 
 struct Viewer : Editors {

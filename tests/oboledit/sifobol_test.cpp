@@ -131,6 +131,7 @@ TEST_F(DirectPostings, UnknownCodesAreRefusedWithTheirMessage)
     EXPECT_EQ(obol(), before);
 }
 
+// An amount that is no number is refused by the column's name and why, as a box refuses it.
 TEST_F(DirectPostings, WrongTypeGivesTheGridErrorBox)
 {
     const QStringList before = obol();
@@ -141,8 +142,8 @@ TEST_F(DirectPostings, WrongTypeGivesTheGridErrorBox)
     w->rs->MoveLast();
     QApplication::processEvents();
     ASSERT_FALSE(prompts.calls().empty());
-    EXPECT_TRUE(prompts.calls().front().text.startsWith("Napaka pri vnosu!  ")) << prompts.texts().join("/").toStdString();
-    EXPECT_EQ(prompts.calls().front().title, "Tabela");
+    EXPECT_EQ(prompts.calls().front().text, "Polje \"Znesek\" mora vsebovati število!") << prompts.texts().join("/").toStdString();
+    EXPECT_EQ(prompts.calls().front().title, "Napaka pri vnosu");
     w->Tabela->setDataChanged(false);
     EXPECT_EQ(obol(), before);
 }

@@ -6,6 +6,7 @@
 
 #include "oboledit/sifobol.h"
 #include "oboledit/sifplan.h"
+#include "platform/vb/typeddate.h"
 
 #include <QTest>
 
@@ -109,27 +110,88 @@ TEST_F(TypedCells, ADateTypedOverAStoredOneIsStoredWhole)
 }
 
 // A date that does not exist, one whose year is a digit short and one of seven digits are refused
-// by the column's name; nothing is stored.
+// by the column's name in the words of the one reader of typed dates alone (no error number before
+// them), on a stored row and on a new one; nothing is stored.
 TEST_F(TypedCells, ADateThatIsNoDateIsRefusedByName)
 {
-    for (const char *typed : {"31.02.2026", "15.11.202", "1506262"}) {
-        SCOPED_TRACE(typed);
+    for (const bool newRow : {false, true}) {
+        for (const char *typed : {"31.02.2026", "15.11.202", "1506262"}) {
+            SCOPED_TRACE(std::string(newRow ? "new row " : "stored row ") + typed);
+            firm.sql("ZEV.MDB", "DELETE FROM obol; INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, PO) VALUES"
+                                " ('2025-03-05','2001','401',100,'Plače uprave','O');");
+            prompts.clear();
+            auto w = open<oboledit::sifobol>();
+            w->Tabela->setFocus();
+            if (newRow) {
+                w->Novi();
+            } else {
+                w->rs->MoveFirst();
+                w->Tabela->setCol(0);
+            }
+            QApplication::processEvents();
+            keys(QString::fromLatin1(typed));
+            key(Qt::Key_Tab);
+            ASSERT_FALSE(prompts.calls().empty());
+            const QString words = vb::typedDateRefusal(vb::readTypedDate(QString::fromLatin1(typed)), "Datum",
+                                                       QString::fromLatin1(typed));
+            ASSERT_FALSE(words.isEmpty());
+            EXPECT_EQ(prompts.calls().front().text, words) << prompts.texts().join("/").toStdString();
+            EXPECT_EQ(w->Tabela->Col(), 0);
+            w->Tabela->setDataChanged(false);
+            w->close();
+            EXPECT_EQ(rows("SELECT Datum FROM obol"), QStringList{"5.3.2025"});
+        }
+    }
+}
+
+// A posting whose cost centre is refused: the cell stays current, so the kind and the amount
+// typed on land in it and are refused too. A new row asked for then (Insert) does not carry the
+// half-typed row on: the user drops it and types the next posting whole, or keeps it and stays
+// in its refused cell. Only what was typed as one row is stored.
+TEST_F(TypedCells, ANewRowAfterARefusedCellTakesNothingOfTheRowLeftHalfTyped)
+{
+    for (const bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "dropped" : "kept");
         firm.sql("ZEV.MDB", "DELETE FROM obol; INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, PO) VALUES"
                             " ('2025-03-05','2001','401',100,'Plače uprave','O');");
         prompts.clear();
         auto w = open<oboledit::sifobol>();
         w->Tabela->setFocus();
-        w->rs->MoveFirst();
-        w->Tabela->setCol(0);
+        w->Novi();
         QApplication::processEvents();
-        keys(QString::fromLatin1(typed));
-        key(Qt::Key_Tab);
-        ASSERT_FALSE(prompts.calls().empty());
-        EXPECT_TRUE(prompts.calls().front().text.contains(QStringLiteral("\"Datum\""))) << prompts.texts().join("/").toStdString();
-        EXPECT_TRUE(prompts.calls().front().text.contains(QString::fromLatin1(typed))) << prompts.texts().join("/").toStdString();
-        w->Tabela->setDataChanged(false);
+        for (const char *cell : {"23.07.2025", "9999", "201", "4635,27"}) {
+            keys(QString::fromLatin1(cell));
+            key(Qt::Key_Tab);
+        }
+        ASSERT_EQ(w->Tabela->Col(), 1) << prompts.texts().join("/").toStdString();
+        prompts.clear();
+        prompts.answer(ui::vbOK); // the refusal once more
+        prompts.answer(drop ? ui::vbYes : ui::vbNo);
+        key(Qt::Key_Insert);
+        QApplication::processEvents();
+        ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join("/").toStdString();
+        EXPECT_EQ(prompts.calls()[0].text, "Stroškovno mesto ne obstaja!");
+        EXPECT_EQ(prompts.calls()[1].text, "Sprememba ni shranjena. Začnem novo vrstico brez nje?");
+        if (drop) {
+            EXPECT_EQ(w->Tabela->Col(), 0);
+            for (const char *cell : {"08.03.2026", "2001", "201", "1000"}) {
+                keys(QString::fromLatin1(cell));
+                key(Qt::Key_Tab);
+            }
+            key(Qt::Key_Up);
+            QApplication::processEvents();
+            EXPECT_EQ(rows("SELECT Datum, Strm, VS, Znesek FROM obol WHERE Opis <> 'Plače uprave'"),
+                      QStringList{"8.3.2026|2001|201|1000"})
+                << prompts.texts().join("/").toStdString();
+        } else {
+            // Kept: the refused cell is current again, its text selected for the next try.
+            EXPECT_EQ(w->Tabela->Col(), 1);
+            EXPECT_TRUE(w->Tabela->EditActive());
+            EXPECT_EQ(w->Tabela->Text(), "4635,27");
+            w->Tabela->setDataChanged(false);
+        }
         w->close();
-        EXPECT_EQ(rows("SELECT Datum FROM obol"), QStringList{"5.3.2025"});
+        EXPECT_EQ(rows("SELECT count(*) FROM obol WHERE Datum = '2025-07-23'"), QStringList{"0"});
     }
 }
 

@@ -29,6 +29,9 @@ TEST(Realization, ParametersFollowTheFieldsAndTheHeaderThePeriodApplied)
     EXPECT_TRUE(p[6].toString().startsWith("& OBOLVSP")); // the kinds table, for the kinds left out
     EXPECT_EQ(p[7].toString(), "& ");                      // no user's condition: every cost centre
     EXPECT_EQ(obolprint::monthOf("15.11.2011"), "201111");
+    // A text the date boxes refuse is no month: a year a digit short, a month without its day.
+    for (const char *refused : {"15.11.202 ", "  .06.2026", "01.01.1950"})
+        EXPECT_EQ(obolprint::monthOf(refused), refused);
 }
 
 TEST(Realization, WithoutTheCumulativeTableOnlyTheMessage)

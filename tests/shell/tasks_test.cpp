@@ -435,3 +435,31 @@ TEST(Tasks, AWrongDateInTheDateCellIsNamedAndTheCellKeepsTheFocus)
         EXPECT_EQ(taskRowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/3/2026#")), 1);
     }
 }
+
+namespace {
+
+// A date the cell's check takes is stored as the check read it: eight digits, a two-digit year,
+// never read a second time by another rule.
+TEST(Tasks, ADateTheCellTakesIsStoredAsItsCheckReadIt)
+{
+    const struct {
+        const char *typed, *stored;
+    } cases[] = {{"15062026", "#6/15/2026#"}, {"3.12.26", "#12/3/2026#"}, {"30.6.30", "#6/30/2030#"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Shell s;
+        setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');"
+                 "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Drugo', '2026-12-02', '');");
+        ui::TestPrompter prompts;
+        shell::TasksGrid *grid = s.main->Tabela;
+        shell::TasksModel *m = grid->tasks();
+        typeIntoCell(grid, 0, 3, QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        grid->setCurrentIndex(m->index(1, 0));
+        QApplication::processEvents();
+        EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join("/").toStdString();
+        EXPECT_EQ(taskRowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=%1").arg(QString::fromLatin1(c.stored))), 1);
+    }
+}
+
+} // namespace

@@ -5,6 +5,10 @@
 #include "shell/windowregistry.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -203,6 +207,130 @@ void forEachPage(QWidget *w, const std::function<void(QTabWidget *tabs, int page
         }
         visit(tabs, page);
     }
+}
+
+QList<QPushButton *> buttonsOf(QWidget *w)
+{
+    QList<QPushButton *> out;
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->isVisible() && b->isEnabled())
+            out << b;
+    return out;
+}
+
+static QList<QAction *> menuActions(QMenu *menu, const QString &prefix, QList<QString> &paths)
+{
+    QList<QAction *> out;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString path = prefix + QStringLiteral(" › ") + QString(a->text()).remove(QLatin1Char('&'));
+        if (a->menu()) {
+            out << menuActions(a->menu(), path, paths);
+        } else {
+            out << a;
+            paths << path;
+        }
+    }
+    return out;
+}
+
+QList<std::pair<Trigger, std::function<void()>>> triggersOf(QWidget *w)
+{
+    QList<std::pair<Trigger, std::function<void()>>> out;
+    const auto bars = w->findChildren<QToolBar *>();
+    for (int b = 0; b < bars.size(); ++b) {
+        const auto actions = bars[b]->actions();
+        for (int a = 0; a < actions.size(); ++a) {
+            QPointer<QAction> act = actions[a];
+            if (act->isSeparator() || !act->isVisible() || !act->isEnabled())
+                continue;
+            out.push_back({{Trigger::Tool, QStringLiteral("%1/%2 %3").arg(b).arg(a).arg(act->text())}, [act] {
+                               if (act)
+                                   act->trigger();
+                           }});
+        }
+    }
+    for (QMenuBar *bar : w->findChildren<QMenuBar *>()) {
+        for (QAction *top : bar->actions()) {
+            if (!top->menu() || !top->isVisible() || !top->isEnabled())
+                continue;
+            QList<QString> paths;
+            const QList<QAction *> actions = menuActions(top->menu(), QString(top->text()).remove(QLatin1Char('&')), paths);
+            for (int i = 0; i < actions.size(); ++i) {
+                QPointer<QAction> act = actions[i];
+                if (!act->isVisible() || !act->isEnabled())
+                    continue;
+                out.push_back({{Trigger::Menu, paths[i]}, [act] {
+                                   if (act)
+                                       act->trigger();
+                               }});
+            }
+        }
+    }
+    for (QPushButton *b : buttonsOf(w)) {
+        QPointer<QPushButton> button = b;
+        out.push_back({{Trigger::Push, b->objectName() + QLatin1Char(' ') + b->text()}, [button] {
+                           if (button)
+                               button->click();
+                       }});
+    }
+    return out;
+}
+
+// The command of a fresh copy of the window found by the same path; empty when it is not there.
+std::function<void()> fireOf(QWidget *w, const Trigger &trigger)
+{
+    for (const auto &[t, f] : triggersOf(w))
+        if (t.kind == trigger.kind && t.path == trigger.path)
+            return f;
+    return {};
+}
+
+// A dialog is told by its class, name and caption.
+QString dialogKey(QWidget *d)
+{
+    return QString::fromLatin1(d->metaObject()->className()) + QLatin1Char('/') + d->objectName() + QLatin1Char('/')
+         + d->windowTitle();
+}
+
+DialogCatcher::DialogCatcher()
+{
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m)
+            return;
+        if (busy_ || !modal) {
+            // A box or window the dialog's own buttons open: closed.
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+            return;
+        }
+        busy_ = true;
+        QPointer<QWidget> guard(m);
+        modal(m);
+        busy_ = false;
+        if (guard && guard->isVisible()) {
+            if (auto *d = qobject_cast<QDialog *>(guard.data()))
+                d->reject();
+            else
+                guard->close();
+        }
+    });
+    timer_.start();
+}
+
+QList<QWidget *> newDialogs(const QSet<QWidget *> &before, QWidget *window)
+{
+    QList<QWidget *> out;
+    const QList<QWidget *> registered = shell::WindowRegistry::instance().openWindows();
+    for (QWidget *w : shownWindows())
+        if (!before.contains(w) && w != window && !registered.contains(w))
+            out << w;
+    return out;
 }
 
 } // namespace xdisplay::walk

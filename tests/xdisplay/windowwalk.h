@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 
+class QAction;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -122,5 +124,35 @@ QStringList walkedWindows();
 // null): `visit` is called with the page shown, so that what hidden pages hold is reached too.
 // It stops when the window goes.
 void forEachPage(QWidget *w, const std::function<void(QTabWidget *tabs, int page)> &visit);
+
+// The push buttons of a window a user can press now.
+QList<QPushButton *> buttonsOf(QWidget *w);
+
+// What opens a dialog from a window: a toolbar button, a menu entry, a push button. Found again
+// by the same path on a fresh copy of the window.
+struct Trigger {
+    enum Kind { Tool, Menu, Push } kind;
+    QString path;
+};
+// Every command of a window a user can set off now, with the way to set it off.
+QList<std::pair<Trigger, std::function<void()>>> triggersOf(QWidget *w);
+// The command of a fresh copy of the window found by the same path; empty when it is not there.
+std::function<void()> fireOf(QWidget *w, const Trigger &trigger);
+// A dialog is told by its class, name and caption.
+QString dialogKey(QWidget *d);
+// The windows shown since `before` that are neither `window` nor windows of the menu.
+QList<QWidget *> newDialogs(const QSet<QWidget *> &before, QWidget *window);
+
+// The dialogs a command shows: modal ones are handed to `modal` while their loop runs, modeless
+// ones (new top-level windows that are not windows of the menu) are found after it (newDialogs).
+class DialogCatcher {
+public:
+    std::function<void(QWidget *)> modal;
+    DialogCatcher();
+
+private:
+    QTimer timer_;
+    bool busy_ = false;
+};
 
 } // namespace xdisplay::walk

@@ -223,6 +223,11 @@ public:
     // Edits of the recordset made outside the grid are not its to write. Every grid does this on
     // its own whatever way its window is closed.
     bool settleBeforeClose();
+    // Before a new row is started (a window's "Novi", Insert): the row being typed is written as
+    // leaving it would write it; when a check or the write refuses, the user chooses between
+    // staying in it (false: the refused cell stays current) and dropping it for the new row. So
+    // what is typed next never lands in a row that was left half typed.
+    bool settleBeforeNewRow();
     // The current cell was changed and not yet written to the field.
     bool CurrentCellModified() const { return cellModified_; }
     void setCurrentCellModified(bool modified);
@@ -274,7 +279,9 @@ Q_SIGNALS:
     void AfterDelete();
     void ButtonClick(int colIndex);
     // A data error (its number; ErrorText holds its description). response = 0 keeps the
-    // grid from showing its own message.
+    // grid from showing its own message. A typed value the column cannot take (grid/fieldcheck.h)
+    // is no data error: the grid refuses it itself, in the words that name the column and why, as
+    // every box refuses it.
     void Error(int dataError, int &response);
     // The current cell moved to another row or column.
     void RowColChange(const vb::Variant &lastRow, int lastCol);
@@ -319,6 +326,8 @@ private:
     // After a refused cell: the highlight on the current cell only, the open cell's text
     // selected and the focus in it.
     void stayOnRefusedCell();
+    // What was typed and not written is written; refused, the user is asked `question` (Yes drops it).
+    bool settlePending(const QString &question);
     bool leaveRow();
     bool beginAddNew();
     void openEditor(const QString &text, bool selectAll);
@@ -329,6 +338,8 @@ private:
     // grid's own message).
     void dataError(const vb::Error &e);
     void dataError(int number, const QString &description);
+    // The refusal of a typed value in its own words (the one box of every grid, whatever window).
+    void refuseTyped(const QString &words);
     void setCurrentGuarded(int row, int col);
     void followRecordset(int reason);
     void rowsReset();

@@ -92,7 +92,7 @@ void DataGrid::setCurrentCellModified(bool modified)
     }
 }
 
-bool DataGrid::settleBeforeClose()
+bool DataGrid::settlePending(const QString &question)
 {
     if (!AllowUpdate() && !AllowAddNew())
         return true;
@@ -103,12 +103,22 @@ bool DataGrid::settleBeforeClose()
     if (commitEdit())
         return true;
     const QString title = window() ? window()->windowTitle() : QString();
-    if (ui::prompter().msgBox(QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?"),
-                              ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title)
-        != ui::vbYes)
+    if (ui::prompter().msgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title) != ui::vbYes) {
+        stayOnRefusedCell();
         return false;
+    }
     setDataChanged(false);
     return true;
+}
+
+bool DataGrid::settleBeforeClose()
+{
+    return settlePending(QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?"));
+}
+
+bool DataGrid::settleBeforeNewRow()
+{
+    return settlePending(QStringLiteral("Sprememba ni shranjena. Začnem novo vrstico brez nje?"));
 }
 
 bool DataGrid::DataChanged() const
@@ -399,10 +409,7 @@ bool DataGrid::commitCell()
                 if (fault != FieldFault::None) {
                     const QString name = column(col).Caption().isEmpty() ? column(col).DataField()
                                                                          : column(col).Caption();
-                    const int number = fault == FieldFault::OutOfRange ? static_cast<int>(vb::err::Overflow)
-                                       : fault == FieldFault::TooLong  ? static_cast<int>(db::dberr::FieldTooSmall)
-                                                                       : static_cast<int>(vb::err::TypeMismatch);
-                    dataError(number, faultMessage(fault, name.trimmed(), text, def));
+                    refuseTyped(faultMessage(fault, name.trimmed(), text, def));
                     return keepOpen();
                 }
                 v = typedValue(text, def);
@@ -501,6 +508,12 @@ void DataGrid::deleteSelectedRow()
         return;
     }
     Q_EMIT AfterDelete();
+}
+
+void DataGrid::refuseTyped(const QString &words)
+{
+    errorText_ = words;
+    ui::prompter().msgBox(words, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka pri vnosu"));
 }
 
 void DataGrid::dataError(const vb::Error &e)

@@ -3,6 +3,7 @@
 #include "platform/grid/fieldcheck.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
+#include "platform/vb/typeddate.h"
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
@@ -195,10 +196,12 @@ QString MaskedDateBox::FormattedText() const
         if (isInputPlace(i) && t.at(i) == prompt_)
             return t;
     }
-    const vb::Variant v(t);
-    if (!vb::IsDate(v))
+    // A date the box's own check would refuse (a year outside the firm's range) is no date here
+    // either: the one reader of typed dates decides.
+    const vb::TypedDate d = vb::readTypedDate(t);
+    if (!d.ok())
         return t;
-    return vb::Format(vb::Variant(vb::CDate(v)), format_);
+    return vb::Format(vb::Variant(d.date), format_);
 }
 
 int MaskedDateBox::SelStart() const

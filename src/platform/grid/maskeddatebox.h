@@ -59,7 +59,8 @@ public:
     QString Format() const { return format_; }
     void setFormat(const QString &pattern) { format_ = pattern; }
     // The text as the box shows it without the focus: a complete date formatted with Format;
-    // without a Format, or for a text that is not a complete date, Text itself.
+    // without a Format, or for a text that is not a complete date the one reader of typed dates
+    // takes (vb/typeddate.h), Text itself.
     QString FormattedText() const;
 
     int SelStart() const;

@@ -76,6 +76,17 @@ TEST(MaskedDateBox, FormattedTextAndPromptChar)
     EXPECT_EQ(box.FormattedText(), "31.02.2012");
     ASSERT_TRUE(box.setMaskedText("12.  .    "));
     EXPECT_EQ(box.FormattedText(), "12.  .    ");
+    // Only a date the box's own check takes is formatted: a year outside the firm's range stays
+    // as it was typed, as it stays in the box.
+    box.setFormat("d.m.yyyy");
+    ASSERT_TRUE(box.setMaskedText("01.02.2012"));
+    EXPECT_EQ(box.FormattedText(), "1.2.2012");
+    for (const char *refused : {"01.01.1950", "01.01.1989", "15.06.2099"}) {
+        ASSERT_TRUE(box.setMaskedText(refused));
+        EXPECT_EQ(box.FormattedText(), refused);
+    }
+    box.setFormat("dd/mm/yyyy");
+    ASSERT_TRUE(box.setMaskedText("12.  .    "));
 
     box.setPromptChar('_');
     EXPECT_EQ(box.Text(), "12.__.____");
