@@ -108,6 +108,7 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/allocation/factorrun.cpp", "the allocation run: level 01"},
     {"src/codelists/renamecascade.cpp", "renames a code in every table that holds it; shows no figures"},
     {"src/codelists/renamejournal.cpp", "names the renamed list in its message; the rename itself is renamecascade's"},
+    {"src/core/ownindexes.cpp", "adds missing indexes to the plan's table; reads none of its rows"},
     {"src/obol/comparisongrid.cpp", "the plan of the centres of the window's list, which holds the user's only"},
     {"src/obolprint/realization.cpp", "hands its request to obol::printRealization, which limits the centres"},
     {"src/core/userlevel.cpp", "the rule itself: reads the user's codes from NALOGI"},
