@@ -1,5 +1,5 @@
 // The walk's invariants, each computed afresh with plain SQL on the installation's files:
-//   money.stored   a statement month written by the step equals the ledger of the days asked for
+//   money.stored   a statement month written by the step equals the ledger of the days it records
 //   money.read     the statement a window shows for its days equals the ledger of those days
 //   money.overlap  no two allocations that close the same centres share a day
 //   money.closed   every centre an allocation closes has costs - revenues 0,00 over its days
@@ -397,6 +397,7 @@ const Reference kReferences[] = {
 struct Invariants::State {
     const Installation &in;
     std::map<QString, QString> monthDigest; // "yyyymm" -> the month's rows
+    std::map<QString, std::pair<QDate, QDate>> recordBefore; // "yyyymm" -> the days its record names
     std::map<QString, QStringList> snapshot; // "file|table" -> rows outside the user's centres
     bool snapshotTaken = false;
     QString snapshotCondition, snapshotUser; // whose rows the snapshot leaves out
@@ -434,6 +435,22 @@ struct Invariants::State {
                  "SELECT MESEC, count(*) || ':' || total(ZNESEK) || ':' || group_concat(STRM || SKONTO || ZNESEK, ',') "
                  "FROM (SELECT * FROM OBOL_KUMULATIVNI ORDER BY MESEC, STRM, SKONTO, ZNESEK) GROUP BY MESEC")))
             out[r.section('|', 0, 0)] = r.section('|', 1);
+        return out;
+    }
+
+    // The days each stored month records it was built for (the months' record table; none in a
+    // database of the earlier version, which keeps no such record). A day that does not read as
+    // one is kept invalid, so that the month is judged as a fault, not skipped.
+    std::map<QString, std::pair<QDate, QDate>> recordedDays() const
+    {
+        Sql db(in.file("ZEV.MDB"));
+        std::map<QString, std::pair<QDate, QDate>> out;
+        if (db.rows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='OBOL_MESECI'")).isEmpty())
+            return out;
+        for (const QString &r : db.rows(QStringLiteral("SELECT MESEC, coalesce(substr(DATUMOD, 1, 10), ''), "
+                                                       "coalesce(substr(DATUMDO, 1, 10), '') FROM OBOL_MESECI")))
+            out[r.section('|', 0, 0).trimmed()] = {QDate::fromString(r.section('|', 1, 1), Qt::ISODate),
+                                                   QDate::fromString(r.section('|', 2, 2), Qt::ISODate)};
         return out;
     }
 
@@ -513,6 +530,7 @@ std::optional<Failure> codeListStep(const QString &folder, const QString &textBe
 void Invariants::before(const Step &step, Model &model)
 {
     s_->monthDigest = s_->monthDigests();
+    s_->recordBefore = s_->recordedDays();
     const QStringList tables = s_->periodTables();
     model.tablesBefore = std::set<QString>(tables.begin(), tables.end());
     model.allowedDays.clear();
@@ -590,8 +608,11 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         }
     }
 
-    // money.stored: the months the step wrote, each against the ledger of the days asked for.
+    // money.stored: every month the step wrote (or whose record it rewrote), against the ledger of
+    // the days the month records it holds; a month without a record (a database of the earlier
+    // version) against the days the step asked for, or those it was last built for.
     const auto digests = st.monthDigests();
+    const auto recorded = st.recordedDays();
     QDate from, to;
     if (model.shown) {
         from = model.shown->od;
@@ -602,12 +623,24 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     }
     for (const auto &[m, digest] : digests) {
         const auto old = st.monthDigest.find(m);
-        if (old != st.monthDigest.end() && old->second == digest)
+        const auto record = recorded.find(m);
+        const auto recordWas = st.recordBefore.find(m);
+        const bool recordChanged = record != recorded.end() &&
+                                   (recordWas == st.recordBefore.end() || recordWas->second != record->second);
+        if (old != st.monthDigest.end() && old->second == digest && !recordChanged)
             continue;
         const QDate first = QDate::fromString(m + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
         const QDate last = first.addDays(first.daysInMonth() - 1);
         QDate a = first, b = last;
-        if (from.isValid() && to.isValid() && from <= last && to >= first) {
+        if (record != recorded.end()) {
+            std::tie(a, b) = record->second;
+            ++checks;
+            if (!a.isValid() || !b.isValid() || a > b || a < first || b > last)
+                return fail("money.stored", QStringLiteral("OBOL_MESECI %1").arg(m),
+                            QStringLiteral("days of the month %1-%2").arg(dmy(first), dmy(last)),
+                            QStringLiteral("the days %1-%2").arg(a.isValid() ? dmy(a) : QStringLiteral("?"),
+                                                                 b.isValid() ? dmy(b) : QStringLiteral("?")));
+        } else if (from.isValid() && to.isValid() && from <= last && to >= first) {
             a = std::max(from, first);
             b = std::min(to, last);
         } else if (step.act != Act::Build && step.act != Act::Allocate && model.monthDays.count(m)) {
@@ -677,7 +710,10 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                 if (!digests.count(key))
                     continue;
                 const QDate last = m.addDays(m.daysInMonth() - 1);
-                const auto have = model.monthDays.count(key) ? model.monthDays[key] : std::pair<QDate, QDate>{m, last};
+                // The days the month records (judged by money.stored above), else those it was built for.
+                const auto have = recorded.count(key)         ? recorded.at(key)
+                                  : model.monthDays.count(key) ? model.monthDays[key]
+                                                               : std::pair<QDate, QDate>{m, last};
                 const std::pair<QDate, QDate> want{std::max(sh.od, m), std::min(sh.dd, last)};
                 if (have != want)
                     return fail("money.read",

@@ -230,6 +230,18 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
                         "UPDATE drugi SET MESEC='202503'; DELETE FROM OBOL_KUMULATIVNI WHERE MESEC='202503';"
                         "INSERT INTO OBOL_KUMULATIVNI SELECT * FROM drugi;"),
          "money.stored"},
+        {"a month whose record names other days than its figures hold",
+         {login("DIREKTOR"), build(true, "01.03.2025", "31.03.2025")},
+         1,
+         sql("ZEV.MDB", "UPDATE OBOL_MESECI SET DATUMOD = '2025-03-10' WHERE MESEC = '202503'"),
+         "money.stored"},
+        {"a month built for part of its days, written again for them while a step asks for another month",
+         {login("DIREKTOR"), build(true, "01.04.2025", "20.04.2025"), build(true, "01.06.2025", "30.06.2025")},
+         2,
+         sql("ZEV.MDB", "CREATE TEMP TABLE polovica AS SELECT * FROM OBOL_KUMULATIVNI WHERE MESEC='202504';"
+                        "UPDATE polovica SET ZNESEK = ZNESEK * 0.5; DELETE FROM OBOL_KUMULATIVNI WHERE MESEC='202504';"
+                        "INSERT INTO OBOL_KUMULATIVNI SELECT * FROM polovica; INSERT INTO OBOL_KUMULATIVNI SELECT * FROM polovica;"),
+         nullptr},
         {"a period statement that lost a row",
          {login("DIREKTOR"), build(false, "01.04.2025", "30.06.2025")},
          1,
