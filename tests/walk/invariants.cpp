@@ -407,6 +407,7 @@ struct Invariants::State {
     QString codeBefore, textBefore;
     std::map<QString, QString> codeCells;
     QString lastPosting; // the highest rowid of `obol` before the step
+    QStringList planBefore; // an Import step: the plan before it
 
     explicit State(const Installation &i) : in(i) {}
 
@@ -537,6 +538,8 @@ void Invariants::before(const Step &step, Model &model)
     model.typedSlip = false;
     s_->codeCells.clear();
     s_->codeBefore.clear();
+    if (step.act == Act::Import)
+        s_->planBefore = planRows(s_->in.folder());
     s_->lastPosting = Sql(s_->in.file("ZEV.MDB")).rows(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM obol")).value(0);
     if (const CodeList *list = step.act == Act::Edit || step.act == Act::Delete ? codeList(step.window) : nullptr) {
         s_->codeBefore = codeAt(s_->in.folder(), *list, step.row);
@@ -839,6 +842,32 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                         QStringLiteral("new rows: ") + added.join(QStringLiteral(" / ")) +
                             (told ? QStringLiteral(" (the words shown: ") + model.messages.join(QStringLiteral(" / ")) + QLatin1Char(')')
                                   : QString()));
+    }
+
+    // typing: the plan is the workbook's after an import the program confirmed ("Letni plan je
+    // uvožen"), else as it was (the question answered Ne, the workbook refused, the user not
+    // allowed); never a mixture.
+    if (step.act == Act::Import) {
+        ++checks;
+        const QStringList now = planRows(st.in.folder());
+        const bool confirmed = model.messages.join(QLatin1Char(' ')).contains(QStringLiteral("Letni plan je uvožen"));
+        const QStringList want = confirmed ? model.importRows : st.planBefore;
+        if (now != want) {
+            QStringList missing, extra;
+            for (const QString &r : want)
+                if (!now.contains(r))
+                    missing << r;
+            for (const QString &r : now)
+                if (!want.contains(r))
+                    extra << r;
+            return fail("typing", QStringLiteral("ZEV.MDB plan, Uvozi iz excela"),
+                        (confirmed ? QStringLiteral("the workbook's %1 rows") : QStringLiteral("the plan as it was, %1 rows")).arg(want.size()) +
+                            (missing.isEmpty() ? QString() : QStringLiteral(", among them ") + missing.mid(0, 3).join(' ')),
+                        QStringLiteral("%1 rows").arg(now.size()) +
+                            (extra.isEmpty() ? QString() : QStringLiteral(", among them ") + extra.mid(0, 3).join(' ')) +
+                            (model.messages.isEmpty() ? QString()
+                                                      : QStringLiteral(" (the words shown: ") + model.messages.join(QStringLiteral(" / ")) + QLatin1Char(')')));
+        }
     }
 
     // A code list's cell (typing) and the cells that refer to its code (references).

@@ -96,6 +96,17 @@ walk::Step edit(const char *list, int row, int column, const char *text, walk::C
     return s;
 }
 
+walk::Step import(bool yes)
+{
+    walk::Step s;
+    s.act = walk::Act::Import;
+    s.window = QStringLiteral("sifPLAN");
+    s.row = 1234;
+    s.yes = yes;
+    s.leave = walk::Leave::Zapri;
+    return s;
+}
+
 // SQL on one file of the installation.
 std::function<void(const QString &)> sql(const char *file, QString statements)
 {
@@ -241,6 +252,21 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
          sql("ZEV.MDB", "CREATE TEMP TABLE polovica AS SELECT * FROM OBOL_KUMULATIVNI WHERE MESEC='202504';"
                         "UPDATE polovica SET ZNESEK = ZNESEK * 0.5; DELETE FROM OBOL_KUMULATIVNI WHERE MESEC='202504';"
                         "INSERT INTO OBOL_KUMULATIVNI SELECT * FROM polovica; INSERT INTO OBOL_KUMULATIVNI SELECT * FROM polovica;"),
+         nullptr},
+        {"a plan imported and confirmed, one row of the workbook not stored",
+         {login("DIREKTOR"), import(true)},
+         1,
+         sql("ZEV.MDB", "DELETE FROM plan WHERE rowid = (SELECT max(rowid) FROM plan)"),
+         "typing"},
+        {"a plan import answered Ne, the plan changed anyway",
+         {login("DIREKTOR"), import(false)},
+         1,
+         sql("ZEV.MDB", "DELETE FROM plan WHERE rowid = (SELECT min(rowid) FROM plan)"),
+         "typing"},
+        {"a plan import a limited user may not run",
+         {login("VODJA"), import(true)},
+         1,
+         nullptr,
          nullptr},
         {"a period statement that lost a row",
          {login("DIREKTOR"), build(false, "01.04.2025", "30.06.2025")},

@@ -18,6 +18,10 @@
 #include "support/pdfprinter.h"
 #include "support/pdfprinters.h"
 #include "oboledit/obollist.h"
+#include "oboledit/sifplan.h"
+#include "platform/office/opener.h"
+#include "platform/office/xlsfixture.h"
+#include "platform/vb/files.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/db/recordset.h"
@@ -196,7 +200,11 @@ struct Session::State {
     const Installation &in;
     testsupport::EnvGuard homeEnv{"ZEV_HOME", in.folder()};
     const QString previousCurrent = QDir::currentPath();
-    ~State() { QDir::setCurrent(previousCurrent); }
+    ~State()
+    {
+        office::setFileOpener({});
+        QDir::setCurrent(previousCurrent);
+    }
     testsupport::TempDir windir;
     testsupport::TempDir exports;
     testsupport::PdfOnlyPrinters printers;
@@ -211,6 +219,8 @@ struct Session::State {
 
     explicit State(const Installation &i) : in(i), prompter(i.folder())
     {
+        // A file the program hands to the desktop (a workbook it read or wrote) is opened by nobody.
+        office::setFileOpener([](const QString &) { return true; });
         modalAnswer.setInterval(20);
         QObject::connect(&modalAnswer, &QTimer::timeout, [this] {
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -369,7 +379,8 @@ Session::~Session()
 void Session::perform(const Step &step, Model &model)
 {
     auto &st = *s_;
-    st.prompter.yes = step.act == Act::Allocate || step.act == Act::Edit || step.act == Act::Delete || step.act == Act::Post
+    st.prompter.yes = step.act == Act::Allocate || step.act == Act::Edit || step.act == Act::Delete || step.act == Act::Post ||
+                              step.act == Act::Import
                           ? step.yes
                           : true;
     st.yes = st.prompter.yes;
@@ -377,6 +388,8 @@ void Session::perform(const Step &step, Model &model)
     model.editedCode.clear();
     model.typed.clear();
     model.posted.clear();
+    model.importRows.clear();
+    model.importAsked = false;
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
@@ -527,6 +540,49 @@ void Session::perform(State &st, const Step &step, Model &model)
         } else {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         }
+        events();
+        st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
+    case Act::Import: {
+        // The plan's workbook PLAN.XLS written into the program folder: a sheet with the cost
+        // centres in its first row from column C, the kinds in column A, the amounts between;
+        // then "Uvozi iz excela" from the plan's menu, its question answered as the step says.
+        const QStringList rows = planWorkbookRows(st.in.folder(), step.row);
+        if (rows.isEmpty())
+            break;
+        QStringList centres, kinds;
+        for (const QString &r : rows) {
+            if (!centres.contains(r.section('|', 0, 0)))
+                centres << r.section('|', 0, 0);
+            if (!kinds.contains(r.section('|', 1, 1)))
+                kinds << r.section('|', 1, 1);
+        }
+        using xlsfixture::Cell;
+        std::vector<Cell> cells{{0, 0, Cell::Text, 0, QStringLiteral("VS")}, {0, 1, Cell::Text, 0, QStringLiteral("Opis")}};
+        for (int c = 0; c < centres.size(); ++c)
+            cells.push_back({0, 2 + c, Cell::Integer, centres[c].toDouble(), {}});
+        for (int k = 0; k < kinds.size(); ++k)
+            cells.push_back({1 + k, 0, Cell::Integer, kinds[k].toDouble(), {}});
+        for (const QString &r : rows)
+            cells.push_back({1 + int(kinds.indexOf(r.section('|', 1, 1))), 2 + int(centres.indexOf(r.section('|', 0, 0))), Cell::Number,
+                             r.section('|', 2, 2).toLongLong() / 100.0, {}});
+        QFile book(QDir(vb::appPath()).filePath(QStringLiteral("PLAN.XLS")));
+        if (!book.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            break;
+        book.write(xlsfixture::workbook({{QStringLiteral("Plan"), cells}}));
+        book.close();
+        QWidget *opened = shell::WindowRegistry::instance().openWindow(step.window);
+        if (!opened)
+            opened = shell::WindowRegistry::instance().show(step.window);
+        events();
+        auto *w = dynamic_cast<oboledit::sifPLAN *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        model.importRows = rows;
+        model.importAsked = w->mnuuvoz->isEnabled();
+        w->mnuuvoz->trigger();
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
         break;

@@ -110,6 +110,11 @@ QString Step::encode() const
             .arg(row)
             .arg(kindRow)
             .arg(text, QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
+    case Act::Import:
+        return QStringLiteral("import list=%1 rows=%2 answer=%3 leave=%4")
+            .arg(window)
+            .arg(row)
+            .arg(yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
     case Act::Delete:
         return QStringLiteral("delete list=%1 row=%2 answer=%3 leave=%4")
             .arg(window)
@@ -159,6 +164,10 @@ std::optional<Step> Step::decode(const QString &line)
         s.row = field(line, QStringLiteral("centre")).toInt();
         s.kindRow = field(line, QStringLiteral("kind")).toInt();
         s.text = field(line, QStringLiteral("amount"));
+    } else if (verb == QLatin1String("import")) {
+        s.act = Act::Import;
+        s.window = field(line, QStringLiteral("list"));
+        s.row = field(line, QStringLiteral("rows")).toInt();
     } else if (verb == QLatin1String("edit") || verb == QLatin1String("delete")) {
         s.act = verb == QLatin1String("edit") ? Act::Edit : Act::Delete;
         s.window = field(line, QStringLiteral("list"));
@@ -229,9 +238,14 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
             s.row = pick(0, 999);
             s.yes = pick(0, 2) != 0;
-        } else if (roll < 93) {
+        } else if (roll < 91) {
             s.act = Act::Open;
             s.window = openableWindows()[pick(0, int(openableWindows().size()) - 1)];
+        } else if (roll < 93) {
+            s.act = Act::Import;
+            s.window = QStringLiteral("sifPLAN");
+            s.row = pick(0, 9999);
+            s.yes = pick(0, 2) != 0;
         } else {
             s.act = Act::Entry;
             s.komunala = pick(0, 1) == 1;

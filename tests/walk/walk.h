@@ -25,6 +25,7 @@ enum class Act {
     Edit,      // a cell of a code list typed key by key (a code renamed, a description) and left
     Delete,    // a row of a code list deleted with "Brisanje", its questions answered
     Post,      // a direct posting typed into a new row of "Direktne knjižbe" and saved or dropped
+    Import,    // the plan's "Uvozi iz excela" from a workbook the walk writes, its question answered
 };
 
 // How a typed cell is left: Enter (the row written when the window is left), Down (the row
@@ -49,7 +50,8 @@ struct Step {
     QString window;             // Open: the registered window's name; Edit, Delete: the code list's
     Leave leave = Leave::Close; // how the step's window is left
     bool komunala = false;      // Entry
-    int row = 0;                // Edit, Delete: the row of the list (by its code's order, wrapping)
+    int row = 0;                // Edit, Delete: the row of the list (by its code's order, wrapping);
+                                // Import: the seed of the workbook's rows
     int column = 0;             // Edit: 0 the code (renamed within its group), 1 the description
     QString text;               // Edit: what is typed (after the group head's code, for a code)
     CellLeave cell = CellLeave::Enter; // Edit

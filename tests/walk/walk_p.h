@@ -145,7 +145,17 @@ struct Model {
     // reading), and whether it was confirmed (left by Down) or dropped.
     QString posted;
     bool postConfirmed = false;
+    // An Import step: the plan rows of the workbook it wrote ("strm|vsp|cents", sorted), and
+    // whether it asked for the import at all (a limited user finds the command disabled).
+    QStringList importRows;
+    bool importAsked = false;
 };
+
+// The rows of the plan's workbook an Import step writes (seeded; "strm|vsp|cents" sorted): cost
+// centres of the installation's list, kinds of four digits, amounts above 0 with cents.
+QStringList planWorkbookRows(const QString &folder, int seed);
+// The plan as stored, with plain SQL, in the same shape.
+QStringList planRows(const QString &folder);
 
 // Every invariant: `before` runs before a step (snapshots), `after` checks after it.
 class Invariants {
