@@ -408,6 +408,7 @@ struct Invariants::State {
     std::map<QString, QString> codeCells;
     QString lastPosting; // the highest rowid of `obol` before the step
     QStringList planBefore; // an Import step: the plan before it
+    QStringList rowsBefore; // a Row step: its editor's rows before it
 
     explicit State(const Installation &i) : in(i) {}
 
@@ -526,6 +527,14 @@ namespace {
 std::optional<Failure> codeListStep(const QString &folder, const QString &textBefore, const std::map<QString, QString> &codeCells,
                                     const CodeList &list, const Step &step, const Model &model, long &checks);
 
+// After a Row step, the editor's rows against those before it: a change confirmed replaced one
+// row by the same row with the typed value in its field, a new row confirmed added one row
+// holding what was typed in its cells, a deletion answered Da took one row away; a step dropped
+// with Esc (or answered Ne) left every row, and one the program refused in words may leave them;
+// nothing else changed.
+std::optional<Failure> editorRowStep(const RowEditor &e, const QStringList &before, const QStringList &now, const Step &step,
+                                     const Model &model);
+
 } // namespace
 
 void Invariants::before(const Step &step, Model &model)
@@ -540,6 +549,8 @@ void Invariants::before(const Step &step, Model &model)
     s_->codeBefore.clear();
     if (step.act == Act::Import)
         s_->planBefore = planRows(s_->in.folder());
+    if (const RowEditor *e = step.act == Act::Row ? rowEditor(step.window) : nullptr)
+        s_->rowsBefore = rowImages(s_->in.folder(), *e);
     s_->lastPosting = Sql(s_->in.file("ZEV.MDB")).rows(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM obol")).value(0);
     if (const CodeList *list = step.act == Act::Edit || step.act == Act::Delete ? codeList(step.window) : nullptr) {
         s_->codeBefore = codeAt(s_->in.folder(), *list, step.row);
@@ -870,6 +881,13 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         }
     }
 
+    // typing: a row of an editor.
+    if (const RowEditor *e = step.act == Act::Row && model.rowReached ? rowEditor(step.window) : nullptr) {
+        ++checks;
+        if (auto f = editorRowStep(*e, st.rowsBefore, rowImages(st.in.folder(), *e), step, model))
+            return f;
+    }
+
     // A code list's cell (typing) and the cells that refer to its code (references).
     if (const CodeList *list = (step.act == Act::Edit || step.act == Act::Delete) && !model.editedCode.isEmpty()
                                    ? codeList(step.window)
@@ -986,6 +1004,70 @@ std::optional<Failure> codeListStep(const QString &folder, const QString &textBe
                            QStringLiteral("%1 cells still name it").arg(left.size())};
     }
     return std::nullopt;
+}
+
+} // namespace
+} // namespace walk
+
+namespace walk {
+namespace {
+
+std::optional<Failure> editorRowStep(const RowEditor &e, const QStringList &before, const QStringList &now, const Step &step,
+                                     const Model &model)
+{
+    QStringList gone = before, added;
+    for (const QString &r : now)
+        if (!gone.removeOne(r))
+            added << r;
+    const bool unchanged = gone.isEmpty() && added.isEmpty();
+    const QString said = model.messages.join(QStringLiteral(" / "));
+    const bool told = step.op == RowOp::Remove
+                          ? said.contains(QStringLiteral("Opozorilo:")) || said.contains(QStringLiteral("Napaka:"))
+                          : !model.messages.isEmpty();
+    // What a typed cell is stored as: an amount in cents, any other text as typed.
+    auto stored = [&e](int field, const QString &typed) {
+        if (e.image.value(field).contains(QLatin1String("Znesek")))
+            return QString::number(std::llround(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * 100));
+        return typed.trimmed();
+    };
+    auto holdsTyped = [&](const QString &image) {
+        const QStringList f = image.split(QLatin1Char('|'));
+        for (int i = 0; i < model.rowTyped.fields.size(); ++i)
+            if (f.value(model.rowTyped.fields[i]) != stored(model.rowTyped.fields[i], model.rowTyped.cells.value(i)))
+                return false;
+        return true;
+    };
+    // "Brisanje" answered Ne keeps the row only when it asked; one that asks nothing deletes.
+    const bool confirmed = model.rowConfirmed || (step.op == RowOp::Remove && model.messages.isEmpty());
+    bool ok = unchanged && (!confirmed || told);
+    QString want;
+    if (!confirmed) {
+        want = QStringLiteral("every row as it was");
+    } else if (step.op == RowOp::Remove) {
+        want = QStringLiteral("one row fewer, the others as they were");
+        ok = ok || (gone.size() == 1 && added.isEmpty());
+    } else if (step.op == RowOp::Add) {
+        want = QStringLiteral("one row more holding ") + model.rowTyped.cells.join(QLatin1Char(' '));
+        ok = ok || (gone.isEmpty() && added.size() == 1 && holdsTyped(added[0]));
+    } else {
+        want = QStringLiteral("one row with %1 typed over its field, the others as they were").arg(step.text);
+        bool sameRow = gone.size() == 1 && added.size() == 1;
+        if (sameRow) {
+            const QStringList a = gone[0].split(QLatin1Char('|')), b = added[0].split(QLatin1Char('|'));
+            for (int i = 0; i < a.size(); ++i)
+                sameRow = sameRow && (i == e.changeField || a[i] == b.value(i));
+        }
+        // The value typed may be the one the row held.
+        bool typedThere = false;
+        for (const QString &r : now)
+            typedThere = typedThere || holdsTyped(r);
+        ok = ok || (sameRow && holdsTyped(added[0])) || (unchanged && typedThere);
+    }
+    if (ok)
+        return std::nullopt;
+    return Failure{QStringLiteral("typing"), QStringLiteral("%1 %2, %3").arg(QLatin1String(e.file), QLatin1String(e.table), step.encode()), want,
+                   QStringLiteral("rows gone: %1; rows new: %2").arg(gone.mid(0, 2).join(QStringLiteral(" / ")), added.mid(0, 2).join(QStringLiteral(" / "))) +
+                       (said.isEmpty() ? QString() : QStringLiteral(" (the words shown: ") + said.left(400) + QLatin1Char(')'))};
 }
 
 } // namespace

@@ -107,6 +107,20 @@ walk::Step import(bool yes)
     return s;
 }
 
+walk::Step row(const char *list, walk::RowOp op, const char *text, walk::CellLeave cell)
+{
+    walk::Step s;
+    s.act = walk::Act::Row;
+    s.window = QLatin1String(list);
+    s.op = op;
+    s.row = 5;
+    s.kindRow = 3;
+    s.text = QString::fromUtf8(text);
+    s.cell = cell;
+    s.leave = walk::Leave::Zapri;
+    return s;
+}
+
 // SQL on one file of the installation.
 std::function<void(const QString &)> sql(const char *file, QString statements)
 {
@@ -268,6 +282,21 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
          1,
          nullptr,
          nullptr},
+        {"a plan amount typed over, another row changed with it",
+         {login("DIREKTOR"), row("sifPLAN", walk::RowOp::Change, "1234,56", walk::CellLeave::Down)},
+         1,
+         sql("ZEV.MDB", "UPDATE plan SET opis = 'zasajeno' WHERE rowid = (SELECT min(rowid) FROM plan)"),
+         "typing"},
+        {"an indicator's new row dropped with Esc, stored anyway",
+         {login("DIREKTOR"), row("sifKAZALNIK", walk::RowOp::Add, "ŠOLA, VRTEC.", walk::CellLeave::Escape)},
+         1,
+         sql("ZEV.MDB", "INSERT INTO KAZALNIKI (AOP, IZVOR, OZNAKA, OPIS) VALUES ('903', 'W', 'WQ3', 'ŠOLA, VRTEC.')"),
+         "typing"},
+        {"an indicator's row deleted, its neighbour with it",
+         {login("DIREKTOR"), row("sifKAZALNIK", walk::RowOp::Remove, "", walk::CellLeave::Down)},
+         1,
+         sql("ZEV.MDB", "DELETE FROM KAZALNIKI WHERE rowid = (SELECT max(rowid) FROM KAZALNIKI)"),
+         "typing"},
         {"a period statement that lost a row",
          {login("DIREKTOR"), build(false, "01.04.2025", "30.06.2025")},
          1,

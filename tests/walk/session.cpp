@@ -19,6 +19,7 @@
 #include "support/pdfprinters.h"
 #include "oboledit/obollist.h"
 #include "oboledit/sifplan.h"
+#include "indicators/sifkazalnik.h"
 #include "platform/office/opener.h"
 #include "platform/office/xlsfixture.h"
 #include "platform/vb/files.h"
@@ -380,7 +381,7 @@ void Session::perform(const Step &step, Model &model)
 {
     auto &st = *s_;
     st.prompter.yes = step.act == Act::Allocate || step.act == Act::Edit || step.act == Act::Delete || step.act == Act::Post ||
-                              step.act == Act::Import
+                              step.act == Act::Import || step.act == Act::Row
                           ? step.yes
                           : true;
     st.yes = st.prompter.yes;
@@ -390,6 +391,8 @@ void Session::perform(const Step &step, Model &model)
     model.posted.clear();
     model.importRows.clear();
     model.importAsked = false;
+    model.rowReached = model.rowConfirmed = false;
+    model.rowTyped = {};
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
@@ -539,6 +542,82 @@ void Session::perform(State &st, const Step &step, Model &model)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         } else {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        }
+        events();
+        st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
+    case Act::Row: {
+        // A row of the plan or of the indicators' definitions, as a user changes it in the grid:
+        // "Novi" and the new row's cells typed key by key, each left by Tab, the row written by
+        // Up or dropped by Esc twice; or the step's row found (by its place in the list shown)
+        // and its amount or description typed over and left as the step says; or "Brisanje".
+        const RowEditor *e = rowEditor(step.window);
+        if (!e)
+            break;
+        QWidget *opened = shell::WindowRegistry::instance().openWindow(step.window);
+        if (!opened)
+            opened = shell::WindowRegistry::instance().show(step.window);
+        events();
+        auto *w = dynamic_cast<codelists::CodeListWindow *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        auto leaveCell = [&] {
+            switch (step.cell) {
+            case CellLeave::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+            case CellLeave::Down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
+            case CellLeave::Escape:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case CellLeave::Open: break;
+            }
+        };
+        if (step.op == RowOp::Add) {
+            model.rowTyped = newRowOf(st.in.folder(), *e, step);
+            if (!model.rowTyped.cells.isEmpty()) {
+                w->Tabela->setFocus();
+                if (auto *list = dynamic_cast<oboledit::ObolListWindow *>(w))
+                    list->Novi();
+                else if (auto *k = dynamic_cast<indicators::sifKAZALNIK *>(w))
+                    k->Novi();
+                events();
+                model.rowReached = true;
+                // Tab between the cells, none after the last: Tab there goes on to the next row,
+                // which writes this one.
+                for (int c = 0; c < model.rowTyped.cells.size(); ++c) {
+                    if (c > 0)
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    for (const QChar ch : model.rowTyped.cells[c])
+                        typeKey(QApplication::focusWidget(), ch);
+                    events();
+                }
+                model.rowConfirmed = step.cell != CellLeave::Escape;
+                if (step.cell == CellLeave::Escape)
+                    leaveCell();
+                else
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            }
+        } else if (w->rs && w->rs->State() == db::adStateOpen && w->rs->RecordCount() > 0) {
+            w->rs->MoveFirst();
+            for (long k = step.row % w->rs->RecordCount(); k > 0 && !w->rs->EOF(); --k)
+                w->rs->MoveNext();
+            model.rowReached = !w->rs->EOF();
+            if (model.rowReached && step.op == RowOp::Remove) {
+                model.rowConfirmed = step.yes;
+                if (grid::ToolbarButton *b = w->Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
+                    w->Gumbi->click(*b);
+            } else if (model.rowReached) {
+                model.rowTyped = {{step.text}, {e->changeField}};
+                model.rowConfirmed = step.cell != CellLeave::Escape;
+                w->Tabela->setFocus();
+                w->Tabela->setCol(e->changeColumn);
+                events();
+                for (const QChar ch : step.text)
+                    typeKey(QApplication::focusWidget(), ch);
+                leaveCell();
+            }
         }
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);

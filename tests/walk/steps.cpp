@@ -14,6 +14,7 @@ const char *const kLeaveNames[] = {"Zapri", "Close", "Escape", "Kept"};
 const char *const kKindNames[] = {"default", "keys", "factors", "komunala-year"};
 const char *const kCellNames[] = {"Enter", "Down", "Escape", "Open"};
 const char *const kDuringNames[] = {"", "click", "again", "close", "other"};
+const char *const kRowOpNames[] = {"change", "add", "delete"};
 
 // Descriptions as users type them: letters of the language, digits, a comma and a dot.
 const char *const kDescriptions[] = {"Čistilni servis", "Prodaja 2", "Uprava Žalec", "Šola, vrtec.", "Opis 7"};
@@ -110,6 +111,13 @@ QString Step::encode() const
             .arg(row)
             .arg(kindRow)
             .arg(text, QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
+    case Act::Row:
+        // The text last: it may hold spaces.
+        return QStringLiteral("row list=%1 op=%2 row=%3 kind=%4 cell=%5 answer=%6 leave=%7 text=%8")
+            .arg(window, QLatin1String(kRowOpNames[int(op)]))
+            .arg(row)
+            .arg(kindRow)
+            .arg(QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, text);
     case Act::Import:
         return QStringLiteral("import list=%1 rows=%2 answer=%3 leave=%4")
             .arg(window)
@@ -164,6 +172,18 @@ std::optional<Step> Step::decode(const QString &line)
         s.row = field(line, QStringLiteral("centre")).toInt();
         s.kindRow = field(line, QStringLiteral("kind")).toInt();
         s.text = field(line, QStringLiteral("amount"));
+    } else if (verb == QLatin1String("row")) {
+        s.act = Act::Row;
+        s.window = field(line, QStringLiteral("list"));
+        const QString op = field(line, QStringLiteral("op"));
+        for (int i = 0; i < 3; ++i)
+            if (op == QLatin1String(kRowOpNames[i]))
+                s.op = RowOp(i);
+        s.row = field(line, QStringLiteral("row")).toInt();
+        s.kindRow = field(line, QStringLiteral("kind")).toInt();
+        const int at = line.indexOf(QStringLiteral(" text="));
+        if (at >= 0)
+            s.text = line.mid(at + 6);
     } else if (verb == QLatin1String("import")) {
         s.act = Act::Import;
         s.window = field(line, QStringLiteral("list"));
@@ -206,12 +226,12 @@ std::vector<Step> generate(std::uint32_t seed, int count)
         if (roll < 8) {
             s.act = Act::Login;
             s.user = QString::fromLatin1(walkUsers()[size_t(pick(0, int(walkUsers().size()) - 1))].name);
-        } else if (roll < 42) {
+        } else if (roll < 38) {
             s.act = Act::Build;
-        } else if (roll < 68) {
+        } else if (roll < 62) {
             s.act = Act::Allocate;
             s.yes = pick(0, 2) != 0;
-        } else if (roll < 78) {
+        } else if (roll < 72) {
             s.act = Act::Edit;
             s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
             s.row = pick(0, 999);
@@ -222,7 +242,7 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.yes = pick(0, 2) != 0;
             if (s.leave == Leave::Kept) // a window still open holds an unwritten row: the step leaves it
                 s.leave = Leave::Zapri;
-        } else if (roll < 86) {
+        } else if (roll < 80) {
             s.act = Act::Post;
             const QDate d(kWalkYear, pick(1, 12), pick(1, 28));
             s.od = typed(d, rng);
@@ -233,15 +253,30 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.yes = pick(0, 2) != 0;
             if (s.leave == Leave::Kept)
                 s.leave = Leave::Zapri;
-        } else if (roll < 88) {
+        } else if (roll < 82) {
             s.act = Act::Delete;
             s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
             s.row = pick(0, 999);
             s.yes = pick(0, 2) != 0;
-        } else if (roll < 91) {
+        } else if (roll < 87) {
             s.act = Act::Open;
             s.window = openableWindows()[pick(0, int(openableWindows().size()) - 1)];
-        } else if (roll < 93) {
+        } else if (roll < 92) {
+            // A row of the plan or of the indicators' definitions: an amount or a description
+            // typed over, a new row, or one deleted.
+            s.act = Act::Row;
+            s.window = QString::fromLatin1(rowEditors()[size_t(pick(0, int(rowEditors().size()) - 1))].window);
+            s.op = RowOp(pick(0, 2));
+            s.row = pick(0, 999);
+            s.kindRow = pick(0, 999);
+            s.text = s.window == QLatin1String("sifPLAN")
+                         ? QStringLiteral("%1,%2").arg(pick(1, 99999)).arg(pick(0, 99), 2, 10, QLatin1Char('0'))
+                         : QString::fromUtf8(kDescriptions[pick(0, int(std::size(kDescriptions)) - 1)]).toUpper();
+            s.cell = CellLeave(pick(0, 3));
+            s.yes = pick(0, 2) != 0;
+            if (s.leave == Leave::Kept)
+                s.leave = Leave::Zapri;
+        } else if (roll < 94) {
             s.act = Act::Import;
             s.window = QStringLiteral("sifPLAN");
             s.row = pick(0, 9999);

@@ -26,7 +26,11 @@ enum class Act {
     Delete,    // a row of a code list deleted with "Brisanje", its questions answered
     Post,      // a direct posting typed into a new row of "Direktne knjižbe" and saved or dropped
     Import,    // the plan's "Uvozi iz excela" from a workbook the walk writes, its question answered
+    Row,       // a row of an editor (the plan, Definicija kazalnikov) changed, added or deleted
 };
+
+// What a Row step does to its editor's row.
+enum class RowOp { Change, Add, Remove };
 
 // How a typed cell is left: Enter (the row written when the window is left), Down (the row
 // written at once), Esc twice (the cell and the row's changes dropped), or the window closed
@@ -58,6 +62,7 @@ struct Step {
     bool exported = false;      // Build: the statement shown is transferred to a spreadsheet
     bool printed = false;       // Build: the statement shown is printed ("Tiskaj") to a PDF file
     During during = During::None; // Build, Allocate
+    RowOp op = RowOp::Change;   // Row: the field typed over (`text`), a new row, or "Brisanje"
     int kindRow = 0;            // Post: the kind (a leaf of the kinds' list, by order, wrapping);
                                 // its centre is `row` of the centres' leaves, its date `od`, its
                                 // amount `text`; saved (Down) or dropped (Escape) by `cell`

@@ -109,6 +109,26 @@ std::optional<QStringList> directorsGrid(const QString &folder, bool cumulative,
 std::optional<QDate> readTyped(const QString &text);
 QString dmy(const QDate &d); // "dd.mm.yyyy"
 
+// An editor of rows without a code of their own (the plan, Definicija kazalnikov): its window,
+// file and table, the columns of a row's image (SQL expressions, joined by "|"), the grid column
+// and image field a change types into, and what a new row types, cell by cell from the first.
+struct RowEditor {
+    const char *window, *file, *table;
+    QStringList image;
+    int changeColumn, changeField;
+};
+const std::vector<RowEditor> &rowEditors();
+const RowEditor *rowEditor(const QString &window);
+// Every row of the editor's table as its image, sorted.
+QStringList rowImages(const QString &folder, const RowEditor &e);
+// The cells a new row types (a seeded choice of the installation's codes and the step's text),
+// and the image fields they fill, in the same order.
+struct NewRow {
+    QStringList cells;
+    QList<int> fields;
+};
+NewRow newRowOf(const QString &folder, const RowEditor &e, const Step &step);
+
 // What the invariants know of the steps so far: the days the user asked each stored month to be
 // built for, the statements the windows showed, the typed texts of the last step.
 struct Model {
@@ -149,6 +169,10 @@ struct Model {
     // whether it asked for the import at all (a limited user finds the command disabled).
     QStringList importRows;
     bool importAsked = false;
+    // A Row step: whether it reached a row (the editor opened on rows), what it typed, and
+    // whether the typing was confirmed (not dropped with Esc).
+    bool rowReached = false, rowConfirmed = false;
+    NewRow rowTyped;
 };
 
 // The rows of the plan's workbook an Import step writes (seeded; "strm|vsp|cents" sorted): cost
