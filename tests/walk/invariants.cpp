@@ -784,12 +784,19 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             QStringList keyGroups; // closed by a key group's row of the utility run
         };
         std::vector<Allocation> all;
+        // An own database of the earlier version keeps no days on the rows (until a run adds
+        // the columns): a row stands for the days of its month up to its date.
+        const QStringList obolColumns = db.columns(QStringLiteral("obol"));
+        const bool days = obolColumns.contains(QStringLiteral("DelitevOd"), Qt::CaseInsensitive) &&
+                          obolColumns.contains(QStringLiteral("DelitevDo"), Qt::CaseInsensitive);
         for (const QString &r : db.rows(QStringLiteral(
-                 "SELECT izvor, coalesce(substr(DelitevOd,1,10), substr(Datum,1,8) || '01'), "
-                 "coalesce(substr(DelitevDo,1,10), substr(Datum,1,10)), "
+                 "SELECT izvor, coalesce(substr(%1,1,10), substr(Datum,1,8) || '01'), "
+                 "coalesce(substr(%2,1,10), substr(Datum,1,10)), "
                  "group_concat(DISTINCT CASE WHEN v.PO = 'P' THEN trim(o.Strm) END), "
                  "group_concat(DISTINCT CASE WHEN v.PO = 'P' AND o.Opis = 'REŽIJSKI PRIH (K)' THEN trim(o.Strm) END) "
-                 "FROM obol o LEFT JOIN g.OBOLVSP v ON v.vsp = o.VS WHERE izvor IS NOT NULL GROUP BY 1, 2, 3"))) {
+                 "FROM obol o LEFT JOIN g.OBOLVSP v ON v.vsp = o.VS WHERE izvor IS NOT NULL GROUP BY 1, 2, 3")
+                                            .arg(days ? QStringLiteral("DelitevOd") : QStringLiteral("NULL"),
+                                                 days ? QStringLiteral("DelitevDo") : QStringLiteral("NULL")))) {
             const QStringList c = r.split('|');
             all.push_back({c[0], QDate::fromString(c[1], Qt::ISODate), QDate::fromString(c[2], Qt::ISODate),
                            c[3] == QLatin1String("NULL") ? QStringList() : c[3].split(','),

@@ -25,7 +25,8 @@ inline constexpr int kWalkYear = 2025;
 QDate walkToday();
 
 // Which installation the walk copies for a sequence: "" the demo firm, "small-inventory" the demo
-// firm with a small inventory (ZEV_WALK_INSTALLATION sets it for a run).
+// firm with a small inventory, "earlier-version" the demo firm with an own database of the
+// earlier version (ZEV_WALK_INSTALLATION sets it for a run).
 void setInstallationKind(const QString &kind);
 
 // A copy of the walk's demo installation (written once per program by the demo writer, small)
