@@ -527,6 +527,9 @@ namespace {
 std::optional<Failure> codeListStep(const QString &folder, const QString &textBefore, const std::map<QString, QString> &codeCells,
                                     const CodeList &list, const Step &step, const Model &model, long &checks);
 
+// After a Graph step, the chart against its data table.
+std::optional<Failure> graphAgainstTable(const Model &model, const Step &step);
+
 // After a Row step, the editor's rows against those before it: a change confirmed replaced one
 // row by the same row with the typed value in its field, a new row confirmed added one row
 // holding what was typed in its cells, a deletion answered Da took one row away; a step dropped
@@ -888,6 +891,15 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         }
     }
 
+    // output: a graph's points are the figures of the table that shows them: the chart's values
+    // (in thousands when its axis says so) add up to the table's SKUPAJ, and each SKUPAJ is the
+    // sum of its column.
+    if (step.act == Act::Graph && !model.graphTable.isEmpty()) {
+        ++checks;
+        if (auto f = graphAgainstTable(model, step))
+            return f;
+    }
+
     // typing: a row of an editor.
     if (const RowEditor *e = step.act == Act::Row && model.rowReached ? rowEditor(step.window) : nullptr) {
         ++checks;
@@ -1075,6 +1087,51 @@ std::optional<Failure> editorRowStep(const RowEditor &e, const QStringList &befo
     return Failure{QStringLiteral("typing"), QStringLiteral("%1 %2, %3").arg(QLatin1String(e.file), QLatin1String(e.table), step.encode()), want,
                    QStringLiteral("rows gone: %1; rows new: %2").arg(gone.mid(0, 2).join(QStringLiteral(" / ")), added.mid(0, 2).join(QStringLiteral(" / "))) +
                        (said.isEmpty() ? QString() : QStringLiteral(" (the words shown: ") + said.left(400) + QLatin1Char(')'))};
+}
+
+} // namespace
+} // namespace walk
+
+namespace walk {
+namespace {
+
+std::optional<Failure> graphAgainstTable(const Model &model, const Step &step)
+{
+    const QString where = QStringLiteral("the graphs window, ") + step.encode();
+    // The table: a line a row of the legend, one or two amount columns, the last line SKUPAJ.
+    const QStringList &t = model.graphTable;
+    int totalRow = -1;
+    for (int r = 1; r < t.size(); ++r)
+        if (t[r].split(QLatin1Char('\t')).value(1).trimmed() == QLatin1String("SKUPAJ"))
+            totalRow = r;
+    if (totalRow < 0)
+        return Failure{QStringLiteral("output"), where, QStringLiteral("a line SKUPAJ in the data table"), t.join(QStringLiteral(" / ")).left(300)};
+    const int columns = int(t.value(0).split(QLatin1Char('\t')).size());
+    long long tableSum = 0;
+    for (int c = 2; c < columns; ++c) {
+        long long sum = 0;
+        for (int r = 1; r < totalRow; ++r)
+            sum += gridCents(t[r].split(QLatin1Char('\t')).value(c)).value_or(0);
+        const long long total = gridCents(t[totalRow].split(QLatin1Char('\t')).value(c)).value_or(0);
+        if (sum != total)
+            return Failure{QStringLiteral("output"), where + QStringLiteral(", data table column %1").arg(c),
+                           QStringLiteral("SKUPAJ the sum of its column: %1").arg(sum / 100.0, 0, 'f', 2),
+                           QStringLiteral("SKUPAJ %1").arg(t[totalRow].split(QLatin1Char('\t')).value(c).trimmed())};
+        tableSum += total;
+    }
+    // The chart: every value, in thousands when the axis says so.
+    const bool thousands = model.graphAxis.contains(QStringLiteral("1000"));
+    double chartSum = 0;
+    for (const QString &p : model.graphPoints)
+        chartSum += p.section(QLatin1Char('|'), 2, 2).toDouble();
+    const long long chartCents = std::llround(chartSum * (thousands ? 100000.0 : 100.0));
+    // A value in thousands carries the amount to its last cent only within the double's
+    // precision: a cent a point is allowed, no more.
+    if (std::llabs(chartCents - tableSum) > qMax<long long>(1, model.graphPoints.size()))
+        return Failure{QStringLiteral("output"), where,
+                       QStringLiteral("the chart's points adding up to the table's SKUPAJ %1").arg(tableSum / 100.0, 0, 'f', 2),
+                       QStringLiteral("the chart's points add up to %1%2").arg(chartCents / 100.0, 0, 'f', 2).arg(thousands ? QStringLiteral(" (in thousands)") : QString())};
+    return std::nullopt;
 }
 
 } // namespace

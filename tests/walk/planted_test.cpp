@@ -147,7 +147,21 @@ struct Planted {
     const char *invariant; // nullptr: no invariant may break
     // What the step's window showed, changed as a faulty window would show it.
     std::function<void(QStringList &)> shown = {};
+    // The graph's data table, changed as a faulty table would show it.
+    std::function<void(QStringList &)> graphTable = {};
 };
+
+walk::Step graph(int kind, int side, const char *od, const char *dd)
+{
+    walk::Step s;
+    s.act = walk::Act::Graph;
+    s.kind = kind;
+    s.column = side;
+    s.od = QLatin1String(od);
+    s.dd = QLatin1String(dd);
+    s.leave = walk::Leave::Kept;
+    return s;
+}
 
 // A window whose statement's first kind shows a total other than the sum of its line.
 void totalNotTheSumOfItsLine(QStringList &grid)
@@ -176,6 +190,21 @@ long long centsOf(QString t)
 {
     t.remove(QLatin1Char(' ')).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
     return std::llround(t.toDouble() * 100);
+}
+
+// A graph's data table whose first line holds a hundred more than the chart (its SKUPAJ too,
+// so that the table still adds up).
+void aTableLineTheChartLacks(QStringList &table)
+{
+    auto bump = [](QString &line) {
+        QStringList cells = line.split(QLatin1Char('\t'));
+        cells[2] = amountText(centsOf(cells[2]) + 10000);
+        line = cells.join(QLatin1Char('\t'));
+    };
+    bump(table[1]);
+    for (int r = 2; r < table.size(); ++r)
+        if (table[r].split(QLatin1Char('\t')).value(1).trimmed() == QLatin1String("SKUPAJ"))
+            bump(table[r]);
 }
 
 // A window whose first centre's figure of a kind is a cent more than the sheet it prints (the
@@ -297,6 +326,20 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
          1,
          sql("ZEV.MDB", "DELETE FROM KAZALNIKI WHERE rowid = (SELECT max(rowid) FROM KAZALNIKI)"),
          "typing"},
+        {"a graph by months whose data table holds more than its chart",
+         {login("DIREKTOR"), graph(0, 2, "01.01.2025", "30.11.2025")},
+         1,
+         nullptr,
+         "output",
+         nullptr,
+         aTableLineTheChartLacks},
+        {"a pie of the kinds whose data table holds more than its chart",
+         {login("DIREKTOR"), graph(3, 0, "01.02.2025", "30.06.2025")},
+         1,
+         nullptr,
+         "output",
+         nullptr,
+         aTableLineTheChartLacks},
         {"a period statement that lost a row",
          {login("DIREKTOR"), build(false, "01.04.2025", "30.06.2025")},
          1,
@@ -442,7 +485,7 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
         SCOPED_TRACE(p.name);
         const walk::Outcome clean = walk::run(p.steps);
         ASSERT_FALSE(clean.failure.has_value()) << "without the fault: " << clean.failure->text().toStdString();
-        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown});
+        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown, p.graphTable});
         if (p.invariant) {
             ASSERT_TRUE(out.failure.has_value());
             EXPECT_EQ(out.failure->invariant, QString::fromLatin1(p.invariant)) << out.failure->text().toStdString();

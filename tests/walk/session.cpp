@@ -20,6 +20,9 @@
 #include "oboledit/obollist.h"
 #include "oboledit/sifplan.h"
 #include "indicators/sifkazalnik.h"
+#include "graphs/rukgpod.h"
+#include "graphs/rukgrafi.h"
+#include "platform/chart/chartview.h"
 #include "platform/office/opener.h"
 #include "platform/office/xlsfixture.h"
 #include "platform/vb/files.h"
@@ -393,6 +396,9 @@ void Session::perform(const Step &step, Model &model)
     model.importAsked = false;
     model.rowReached = model.rowConfirmed = false;
     model.rowTyped = {};
+    model.graphPoints.clear();
+    model.graphTable.clear();
+    model.graphAxis.clear();
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
@@ -545,6 +551,50 @@ void Session::perform(State &st, const Step &step, Model &model)
         }
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
+    case Act::Graph: {
+        // The graphs window: the days typed key by key, costs, revenues or both chosen, the
+        // graph's button clicked; then "TABELA S PODATKI" and the table read as it is shown.
+        st.yes = false;
+        st.modalAnswer.start();
+        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("RUKGRAFI"));
+        if (!opened)
+            opened = shell::WindowRegistry::instance().show(QStringLiteral("RUKGRAFI"));
+        events();
+        st.modalAnswer.stop();
+        auto *w = dynamic_cast<graphs::RUKGRAFI *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        typeDate(w->datumod, step.od);
+        typeDate(w->datumdo, step.dd);
+        QRadioButton *side[] = {w->Ops, w->OpP, w->OpR};
+        side[step.column]->click();
+        QPushButton *button[] = {w->Command2, w->Command1, w->Command3, w->Command5};
+        const int builds = w->buildCount();
+        button[step.kind]->click();
+        events();
+        if (w->buildCount() > builds && !w->building()) {
+            const chart::ChartControl &c = *w->GRAPH1;
+            for (int sr = 1; sr <= c.columnCount(); ++sr)
+                for (int pt = 1; pt <= c.rowCount(); ++pt)
+                    if (const auto v = c.data(sr, pt))
+                        model.graphPoints << QStringLiteral("%1|%2|%3").arg(sr).arg(pt).arg(*v, 0, 'g', 17);
+            // A pie has no value axis: its values are the amounts themselves.
+            model.graphAxis = c.chartType() == chart::Pie2D ? QString() : c.valueAxisTitle();
+            if (c.columnCount() > 0 && c.rowCount() > 0) {
+                w->Tabela->click();
+                events();
+                if (auto *t = dynamic_cast<graphs::RukGpod *>(shell::WindowRegistry::instance().openWindow(QStringLiteral("RukGpod")))) {
+                    QApplication::setActiveWindow(t);
+                    events();
+                    model.graphTable = gridText(*t->Gridpod);
+                    st.leave(t, Leave::Close);
+                }
+            }
+        }
+        st.leave(w, step.leave);
         break;
     }
     case Act::Row: {

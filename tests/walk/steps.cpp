@@ -15,6 +15,8 @@ const char *const kKindNames[] = {"default", "keys", "factors", "komunala-year"}
 const char *const kCellNames[] = {"Enter", "Down", "Escape", "Open"};
 const char *const kDuringNames[] = {"", "click", "again", "close", "other"};
 const char *const kRowOpNames[] = {"change", "add", "delete"};
+const char *const kGraphNames[] = {"months", "centres", "accounts", "kinds"};
+const char *const kSideNames[] = {"costs", "revenues", "both"};
 
 // Descriptions as users type them: letters of the language, digits, a comma and a dot.
 const char *const kDescriptions[] = {"Čistilni servis", "Prodaja 2", "Uprava Žalec", "Šola, vrtec.", "Opis 7"};
@@ -111,6 +113,9 @@ QString Step::encode() const
             .arg(row)
             .arg(kindRow)
             .arg(text, QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
+    case Act::Graph:
+        return QStringLiteral("graph by=%1 side=%2 od=%3 dd=%4 leave=%5")
+            .arg(QLatin1String(kGraphNames[kind]), QLatin1String(kSideNames[column]), od, dd, l);
     case Act::Row:
         // The text last: it may hold spaces.
         return QStringLiteral("row list=%1 op=%2 row=%3 kind=%4 cell=%5 answer=%6 leave=%7 text=%8")
@@ -172,6 +177,16 @@ std::optional<Step> Step::decode(const QString &line)
         s.row = field(line, QStringLiteral("centre")).toInt();
         s.kindRow = field(line, QStringLiteral("kind")).toInt();
         s.text = field(line, QStringLiteral("amount"));
+    } else if (verb == QLatin1String("graph")) {
+        s.act = Act::Graph;
+        for (int i = 0; i < 4; ++i)
+            if (field(line, QStringLiteral("by")) == QLatin1String(kGraphNames[i]))
+                s.kind = i;
+        for (int i = 0; i < 3; ++i)
+            if (field(line, QStringLiteral("side")) == QLatin1String(kSideNames[i]))
+                s.column = i;
+        s.od = field(line, QStringLiteral("od"));
+        s.dd = field(line, QStringLiteral("dd"));
     } else if (verb == QLatin1String("row")) {
         s.act = Act::Row;
         s.window = field(line, QStringLiteral("list"));
@@ -261,7 +276,7 @@ std::vector<Step> generate(std::uint32_t seed, int count)
         } else if (roll < 87) {
             s.act = Act::Open;
             s.window = openableWindows()[pick(0, int(openableWindows().size()) - 1)];
-        } else if (roll < 92) {
+        } else if (roll < 91) {
             // A row of the plan or of the indicators' definitions: an amount or a description
             // typed over, a new row, or one deleted.
             s.act = Act::Row;
@@ -277,6 +292,13 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             if (s.leave == Leave::Kept)
                 s.leave = Leave::Zapri;
         } else if (roll < 94) {
+            s.act = Act::Graph;
+            s.kind = pick(0, 3);
+            s.column = pick(0, 2);
+            const auto [a, b] = days(rng);
+            s.od = typed(a, rng);
+            s.dd = typed(b, rng);
+        } else if (roll < 96) {
             s.act = Act::Import;
             s.window = QStringLiteral("sifPLAN");
             s.row = pick(0, 9999);

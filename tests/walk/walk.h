@@ -27,6 +27,7 @@ enum class Act {
     Post,      // a direct posting typed into a new row of "Direktne knjižbe" and saved or dropped
     Import,    // the plan's "Uvozi iz excela" from a workbook the walk writes, its question answered
     Row,       // a row of an editor (the plan, Definicija kazalnikov) changed, added or deleted
+    Graph,     // a graph of the graphs window drawn for typed days, then its data table opened
 };
 
 // What a Row step does to its editor's row.
@@ -49,7 +50,9 @@ struct Step {
     QString user;               // Login
     bool cumulative = true;     // Build, Allocate: the cumulative window, else the period window
     QString od, dd;             // Build, Allocate: the texts typed into the date boxes
-    int kind = 0;               // Allocate: 0 default, 1 key table, 2 factors, 3 KOMUNALA year to date
+    int kind = 0;               // Allocate: 0 default, 1 key table, 2 factors, 3 KOMUNALA year to date;
+                                // Graph: 0 by months, 1 by centres, 2 by accounts, 3 by kinds
+                                // (and `column`: 0 costs, 1 revenues, 2 both)
     bool yes = true;            // every question of the step answered Da (else Ne)
     QString window;             // Open: the registered window's name; Edit, Delete: the code list's
     Leave leave = Leave::Close; // how the step's window is left
@@ -89,6 +92,8 @@ struct Plant {
     std::function<void(const QString &folder)> apply;
     // Changes the statement grid the step's window showed, as a faulty window would show it.
     std::function<void(QStringList &grid)> shown;
+    // Changes the data table a Graph step read, as a faulty table would show it.
+    std::function<void(QStringList &table)> graphTable = {};
 };
 
 struct Outcome {

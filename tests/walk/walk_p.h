@@ -170,6 +170,11 @@ struct Model {
     // whether it asked for the import at all (a limited user finds the command disabled).
     QStringList importRows;
     bool importAsked = false;
+    // A Graph step: the chart's values (series, point, value, one a line) and the value axis'
+    // title (none for a pie), and its data table as shown (one row a line, cells joined by a tab); empty when the
+    // step drew none.
+    QStringList graphPoints, graphTable;
+    QString graphAxis;
     // A Row step: whether it reached a row (the editor opened on rows), what it typed, and
     // whether the typing was confirmed (not dropped with Esc).
     bool rowReached = false, rowConfirmed = false;
