@@ -900,6 +900,30 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             return f;
     }
 
+    // output: the indicators' printed page holds every figure the window shows, in its order.
+    if (step.act == Act::Indicators && !model.indicatorRows.isEmpty()) {
+        ++checks;
+        if (model.indicatorsPrinted.isEmpty() && model.messages.isEmpty())
+            return fail("output", QStringLiteral("Kazalniki poslovanja, Tiskanje"), QStringLiteral("a printed page, or the words why not"),
+                        QStringLiteral("nothing printed"));
+        qsizetype at = 0;
+        for (const QString &row : model.indicatorRows) {
+            if (model.indicatorsPrinted.isEmpty())
+                break;
+            const QStringList cells = row.split(QLatin1Char('|'));
+            for (int c = 1; c < cells.size(); ++c) {
+                if (cells[c].isEmpty())
+                    continue;
+                const qsizetype found = model.indicatorsPrinted.indexOf(cells[c], at);
+                if (found < 0)
+                    return fail("output", QStringLiteral("Kazalniki poslovanja, the printed page, AOP %1").arg(cells[0]),
+                                QStringLiteral("the figure %1 on the page after those before it").arg(cells[c]),
+                                QStringLiteral("not there: ") + model.indicatorsPrinted.mid(at, 300).simplified());
+                at = found + cells[c].size();
+            }
+        }
+    }
+
     // typing: a row of an editor.
     if (const RowEditor *e = step.act == Act::Row && model.rowReached ? rowEditor(step.window) : nullptr) {
         ++checks;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdlib>
@@ -149,7 +150,19 @@ struct Planted {
     std::function<void(QStringList &)> shown = {};
     // The graph's data table, changed as a faulty table would show it.
     std::function<void(QStringList &)> graphTable = {};
+    // The indicators' printed page, changed as a faulty printout would print it.
+    std::function<void(QString &)> indicatorsPage = {};
 };
+
+walk::Step indicators(const char *od, const char *dd)
+{
+    walk::Step s;
+    s.act = walk::Act::Indicators;
+    s.od = QLatin1String(od);
+    s.dd = QLatin1String(dd);
+    s.leave = walk::Leave::Kept;
+    return s;
+}
 
 walk::Step graph(int kind, int side, const char *od, const char *dd)
 {
@@ -340,6 +353,20 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
          "output",
          nullptr,
          aTableLineTheChartLacks},
+        {"the indicators printed without the first figure the window shows",
+         {login("DIREKTOR"), indicators("01.03.2025", "31.03.2025")},
+         1,
+         nullptr,
+         "output",
+         nullptr,
+         nullptr,
+         [](QString &page) {
+             // The first amount on the page ("1.234,56", the first indicator's) printed nowhere.
+             static const QRegularExpression amount(QStringLiteral("-?\\d{1,3}(\\.\\d{3})*,\\d\\d\\b"));
+             const auto m = amount.match(page);
+             if (m.hasMatch())
+                 page.replace(m.captured(0), QStringLiteral("x"));
+         }},
         {"a period statement that lost a row",
          {login("DIREKTOR"), build(false, "01.04.2025", "30.06.2025")},
          1,
@@ -485,7 +512,7 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
         SCOPED_TRACE(p.name);
         const walk::Outcome clean = walk::run(p.steps);
         ASSERT_FALSE(clean.failure.has_value()) << "without the fault: " << clean.failure->text().toStdString();
-        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown, p.graphTable});
+        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown, p.graphTable, p.indicatorsPage});
         if (p.invariant) {
             ASSERT_TRUE(out.failure.has_value());
             EXPECT_EQ(out.failure->invariant, QString::fromLatin1(p.invariant)) << out.failure->text().toStdString();

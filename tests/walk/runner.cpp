@@ -101,6 +101,8 @@ Outcome run(const std::vector<Step> &steps, const Plant &plant)
             plant.shown(model.shown->grid);
         if (plant.graphTable && plant.afterStep == int(i) && !model.graphTable.isEmpty())
             plant.graphTable(model.graphTable);
+        if (plant.indicatorsPage && plant.afterStep == int(i) && !model.indicatorsPrinted.isEmpty())
+            plant.indicatorsPage(model.indicatorsPrinted);
         ++out.steps;
         if (qEnvironmentVariableIsSet("ZEV_WALK_TRACE"))
             std::cerr << "[step " << i << "] " << steps[i].encode().toStdString()
@@ -139,7 +141,7 @@ std::vector<Step> shrink(const std::vector<Step> &steps, const Failure &failure,
             std::vector<Step> fewer = best;
             fewer.erase(fewer.begin() + long(i));
             Plant q = p;
-            if (q.apply || q.shown || q.graphTable) {
+            if (q.apply || q.shown || q.graphTable || q.indicatorsPage) {
                 if (int(i) == q.afterStep)
                     continue;
                 if (int(i) < q.afterStep)

@@ -20,7 +20,11 @@
 #include "oboledit/obollist.h"
 #include "oboledit/sifplan.h"
 #include "indicators/sifkazalnik.h"
+#include "dialogs/frmtisk.h"
 #include "graphs/rukgpod.h"
+#include "indicators/rukkazalniki.h"
+#include "core/tols.h"
+#include "platform/vb/convert.h"
 #include "graphs/rukgrafi.h"
 #include "platform/chart/chartview.h"
 #include "platform/office/opener.h"
@@ -399,6 +403,8 @@ void Session::perform(const Step &step, Model &model)
     model.graphPoints.clear();
     model.graphTable.clear();
     model.graphAxis.clear();
+    model.indicatorRows.clear();
+    model.indicatorsPrinted.clear();
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
@@ -551,6 +557,55 @@ void Session::perform(State &st, const Step &step, Model &model)
         }
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
+    case Act::Indicators: {
+        // "Kazalniki poslovanja": the days typed key by key, "Posodobi", then "Tiskanje" and the
+        // grid printer's "Tiskaj" to a PDF file, read back.
+        st.yes = false;
+        st.modalAnswer.start();
+        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("RUKKazalniki"));
+        if (!opened)
+            opened = shell::WindowRegistry::instance().show(QStringLiteral("RUKKazalniki"));
+        events();
+        st.modalAnswer.stop();
+        auto *w = dynamic_cast<indicators::RUKKazalniki *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        typeDate(w->datumod, step.od);
+        typeDate(w->datumdo, step.dd);
+        w->osvezi->click();
+        events();
+        if (w->rs && w->rs->State() == db::adStateOpen && !w->busy()) {
+            // The figures as the grid writes them ("###,##0.00"), row by row.
+            auto figure = [](const vb::Variant &v) {
+                if (v.isNull() || v.isEmpty())
+                    return QString();
+                return QLocale(QLocale::Slovenian).toString(vb::CDbl(v), 'f', 2).replace(QChar(0x2212), QLatin1Char('-'));
+            };
+            for (w->rs->MoveFirst(); !w->rs->EOF(); w->rs->MoveNext())
+                model.indicatorRows << QStringList{core::NzString(w->rs->Fields(QStringLiteral("AOP")).Value()).trimmed(),
+                                                   figure(w->rs->Fields(QStringLiteral("NADAN")).Value()),
+                                                   figure(w->rs->Fields(QStringLiteral("KUMULATIVNO")).Value()),
+                                                   figure(w->rs->Fields(QStringLiteral("PRIMERJAVA")).Value())}
+                                           .join(QLatin1Char('|'));
+            if (w->rs->RecordCount() > 0)
+                w->rs->MoveFirst();
+            w->Image2->click();
+            events();
+            if (dialogs::frmTISK::isLoaded()) {
+                st.prompter.lastSaved.clear();
+                dialogs::frmTISK::instance()->Commandtisk->click();
+                events();
+                const QString file = st.prompter.lastSaved;
+                if (file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file))
+                    model.indicatorsPrinted = testsupport::pdfText(file);
+                if (dialogs::frmTISK::isLoaded())
+                    dialogs::frmTISK::instance()->close();
+            }
+        }
+        st.leave(w, step.leave);
         break;
     }
     case Act::Graph: {

@@ -113,6 +113,7 @@ QString Step::encode() const
             .arg(row)
             .arg(kindRow)
             .arg(text, QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
+    case Act::Indicators: return QStringLiteral("indicators od=%1 dd=%2 leave=%3").arg(od, dd, l);
     case Act::Graph:
         return QStringLiteral("graph by=%1 side=%2 od=%3 dd=%4 leave=%5")
             .arg(QLatin1String(kGraphNames[kind]), QLatin1String(kSideNames[column]), od, dd, l);
@@ -177,6 +178,10 @@ std::optional<Step> Step::decode(const QString &line)
         s.row = field(line, QStringLiteral("centre")).toInt();
         s.kindRow = field(line, QStringLiteral("kind")).toInt();
         s.text = field(line, QStringLiteral("amount"));
+    } else if (verb == QLatin1String("indicators")) {
+        s.act = Act::Indicators;
+        s.od = field(line, QStringLiteral("od"));
+        s.dd = field(line, QStringLiteral("dd"));
     } else if (verb == QLatin1String("graph")) {
         s.act = Act::Graph;
         for (int i = 0; i < 4; ++i)
@@ -276,7 +281,7 @@ std::vector<Step> generate(std::uint32_t seed, int count)
         } else if (roll < 87) {
             s.act = Act::Open;
             s.window = openableWindows()[pick(0, int(openableWindows().size()) - 1)];
-        } else if (roll < 91) {
+        } else if (roll < 90) {
             // A row of the plan or of the indicators' definitions: an amount or a description
             // typed over, a new row, or one deleted.
             s.act = Act::Row;
@@ -291,7 +296,7 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.yes = pick(0, 2) != 0;
             if (s.leave == Leave::Kept)
                 s.leave = Leave::Zapri;
-        } else if (roll < 94) {
+        } else if (roll < 93) {
             s.act = Act::Graph;
             s.kind = pick(0, 3);
             s.column = pick(0, 2);
@@ -299,6 +304,11 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.od = typed(a, rng);
             s.dd = typed(b, rng);
         } else if (roll < 96) {
+            s.act = Act::Indicators;
+            const auto [a, b] = days(rng);
+            s.od = typed(a, rng);
+            s.dd = typed(b, rng);
+        } else if (roll < 98) {
             s.act = Act::Import;
             s.window = QStringLiteral("sifPLAN");
             s.row = pick(0, 9999);

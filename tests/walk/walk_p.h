@@ -175,6 +175,10 @@ struct Model {
     // step drew none.
     QStringList graphPoints, graphTable;
     QString graphAxis;
+    // An Indicators step: the figures the window shows after it ("AOP|Začetno stanje|V obdobju|
+    // Primerjava", as the grid writes them), and the text of the page printed ("" none).
+    QStringList indicatorRows;
+    QString indicatorsPrinted;
     // A Row step: whether it reached a row (the editor opened on rows), what it typed, and
     // whether the typing was confirmed (not dropped with Esc).
     bool rowReached = false, rowConfirmed = false;
