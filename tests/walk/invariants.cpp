@@ -675,7 +675,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
 
     // typing: a window shows a statement only of days that were typed in full (or that its
     // boxes held before).
-    if (model.shown && (step.act == Act::Build || step.act == Act::Allocate)) {
+    if (model.shown && model.shown->emptied.isEmpty() && (step.act == Act::Build || step.act == Act::Allocate)) {
         ++checks;
         for (const QDate &d : {model.shown->od, model.shown->dd})
             if (!model.allowedDays.count(d) || d.year() < 1990)
@@ -752,7 +752,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
 
     // access.shown: what a limited user is shown is what the director is shown on the firm
     // copied to the user's centres.
-    if (figuresShown && !model.condition.isEmpty()) {
+    if (figuresShown && !model.condition.isEmpty() && model.shown->emptied.isEmpty()) {
         QString e, x;
         if (const auto differs = projectionDifference(st.in.folder(), model.condition, *model.shown, &e, &x)) {
             ++checks;

@@ -52,6 +52,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -853,6 +854,8 @@ void Session::perform(State &st, const Step &step, Model &model)
             model.shown = Model::Shown{step.cumulative, activated->first, activated->second};
             model.shown->grid = gridText(*w->Gridpod);
             model.shown->exactColumns = w->Option1->isChecked();
+            if (w->Lrazlog && !w->Lrazlog->isHidden())
+                model.shown->emptied = w->Lrazlog->text();
             auto *zev = dynamic_cast<obol::ZevObol *>(w);
             if (step.printed && zev && zev->menutiskaj && zev->menutiskaj->isEnabled()) {
                 // "Tiskaj": the sheet of the first centres from the list's first, to a PDF file.

@@ -142,6 +142,9 @@ struct Model {
         // levels), as `exactColumns` says.
         QStringList grid;
         bool exactColumns = false;
+        // The words over an emptied grid ("Obol ni prikazan. …"): the window shows no statement
+        // of these days ("" when it shows one).
+        QString emptied;
         // The spreadsheet the step transferred the statement into ("" none), and whether the
         // step asked for one.
         QString exported;
