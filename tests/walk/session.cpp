@@ -264,6 +264,10 @@ struct Session::State {
         auto *d = obolprint::IzpisObol::instance(w.cumulative(), nullptr);
         if (!d || !d->isVisible())
             return {};
+        // "Izpis za izbrano stroškovno mesto", chosen as the user chooses it: the dialog outlives
+        // the window and keeps what an earlier print chose.
+        d->Option1->click();
+        events();
         // Each sheet the dialog hands to the print window is printed there as it comes (the
         // dialog waits for the window before it hands over the next one).
         QString text;
