@@ -924,6 +924,23 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         }
     }
 
+    // output: a balance form's printed page holds every amount above 0 its computation stored
+    // (a limited user's form is computed for the user's centres apart from the stored one).
+    if (step.act == Act::Forms && !model.formAmounts.isEmpty() && model.condition.isEmpty()) {
+        ++checks;
+        if (model.formPrinted.isEmpty() && model.messages.isEmpty())
+            return fail("output", QStringLiteral("Izpis bilančnih obrazcev, ") + step.encode(),
+                        QStringLiteral("a printed page, or the words why not"), QStringLiteral("nothing printed"));
+        for (const QString &a : model.formAmounts) {
+            if (model.formPrinted.isEmpty())
+                break;
+            if (!model.formPrinted.contains(a.section(QLatin1Char('|'), 1)))
+                return fail("output", QStringLiteral("Izpis bilančnih obrazcev, ") + step.encode() + QStringLiteral(", AOP ") + a.section(QLatin1Char('|'), 0, 0),
+                            QStringLiteral("the amount %1 on the page").arg(a.section(QLatin1Char('|'), 1)),
+                            QStringLiteral("not there: ") + model.formPrinted.left(300).simplified());
+        }
+    }
+
     // typing: a row of an editor.
     if (const RowEditor *e = step.act == Act::Row && model.rowReached ? rowEditor(step.window) : nullptr) {
         ++checks;

@@ -150,9 +150,29 @@ struct Planted {
     std::function<void(QStringList &)> shown = {};
     // The graph's data table, changed as a faulty table would show it.
     std::function<void(QStringList &)> graphTable = {};
-    // The indicators' printed page, changed as a faulty printout would print it.
-    std::function<void(QString &)> indicatorsPage = {};
+    // The printed page of the indicators or a balance form, changed as a faulty printout would print it.
+    std::function<void(QString &)> printedPage = {};
 };
+
+// A printed page whose first amount ("1.234,56") is printed nowhere on it.
+void theFirstAmountPrintedNowhere(QString &page)
+{
+    static const QRegularExpression amount(QStringLiteral("-?\\d{1,3}(\\.\\d{3})*,\\d\\d\\b"));
+    const auto m = amount.match(page);
+    if (m.hasMatch())
+        page.replace(m.captured(0), QStringLiteral("x"));
+}
+
+walk::Step forms(const char *form, const char *od, const char *dd)
+{
+    walk::Step s;
+    s.act = walk::Act::Forms;
+    s.kind = QByteArray(form) == "IPI" ? 1 : 0;
+    s.od = QLatin1String(od);
+    s.dd = QLatin1String(dd);
+    s.leave = walk::Leave::Kept;
+    return s;
+}
 
 walk::Step indicators(const char *od, const char *dd)
 {
@@ -360,13 +380,15 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
          "output",
          nullptr,
          nullptr,
-         [](QString &page) {
-             // The first amount on the page ("1.234,56", the first indicator's) printed nowhere.
-             static const QRegularExpression amount(QStringLiteral("-?\\d{1,3}(\\.\\d{3})*,\\d\\d\\b"));
-             const auto m = amount.match(page);
-             if (m.hasMatch())
-                 page.replace(m.captured(0), QStringLiteral("x"));
-         }},
+         theFirstAmountPrintedNowhere},
+        {"a balance form printed without the first amount it computed",
+         {login("DIREKTOR"), forms("IPI", "01.01.2025", "30.06.2025")},
+         1,
+         nullptr,
+         "output",
+         nullptr,
+         nullptr,
+         theFirstAmountPrintedNowhere},
         {"a period statement that lost a row",
          {login("DIREKTOR"), build(false, "01.04.2025", "30.06.2025")},
          1,
@@ -512,7 +534,7 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
         SCOPED_TRACE(p.name);
         const walk::Outcome clean = walk::run(p.steps);
         ASSERT_FALSE(clean.failure.has_value()) << "without the fault: " << clean.failure->text().toStdString();
-        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown, p.graphTable, p.indicatorsPage});
+        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown, p.graphTable, p.printedPage});
         if (p.invariant) {
             ASSERT_TRUE(out.failure.has_value());
             EXPECT_EQ(out.failure->invariant, QString::fromLatin1(p.invariant)) << out.failure->text().toStdString();

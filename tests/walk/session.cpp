@@ -23,6 +23,7 @@
 #include "dialogs/frmtisk.h"
 #include "graphs/rukgpod.h"
 #include "indicators/rukkazalniki.h"
+#include "ledger_reports/izpis_bilobrazcev.h"
 #include "core/tols.h"
 #include "platform/vb/convert.h"
 #include "graphs/rukgrafi.h"
@@ -410,6 +411,8 @@ void Session::perform(const Step &step, Model &model)
     model.graphAxis.clear();
     model.indicatorRows.clear();
     model.indicatorsPrinted.clear();
+    model.formAmounts.clear();
+    model.formPrinted.clear();
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
@@ -562,6 +565,59 @@ void Session::perform(State &st, const Step &step, Model &model)
         }
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
+    case Act::Forms: {
+        // "Izpis bilančnih obrazcev": the days typed key by key, the form's code typed, "Dodaj"
+        // (the form computed and handed to the report printer), printed there to a PDF file.
+        st.yes = false;
+        st.modalAnswer.start();
+        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("Izpis_bilobrazcev"));
+        if (!opened)
+            opened = shell::WindowRegistry::instance().show(QStringLiteral("Izpis_bilobrazcev"));
+        events();
+        st.modalAnswer.stop();
+        QPointer<ledger_reports::Izpis_bilobrazcev> w = dynamic_cast<ledger_reports::Izpis_bilobrazcev *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        typeDate(w->datumod, step.od);
+        typeDate(w->datumdo, step.dd);
+        const QString form = step.kind ? QStringLiteral("IPI") : QStringLiteral("BS");
+        w->obrazec->combo->setEditText(form);
+        if (!w->obrazec->combo->validateNow())
+            break;
+        w->Option1->click(); // the amounts in euros with cents
+        w->Dodaj->click();
+        events();
+        auto *p = report::frmOTISK::instance();
+        if (!p->isLoaded())
+            break;
+        for (const QString &file : QDir(st.in.folder()).entryList({QStringLiteral("*.MDB")}, QDir::Files)) {
+            Sql db(QDir(st.in.folder()).filePath(file));
+            if (!db.tables().contains(QStringLiteral("izppost"), Qt::CaseInsensitive))
+                continue;
+            for (const QString &r : db.rows(QStringLiteral("SELECT trim(aop), printf('%.2f', ZNESEK1) FROM izppost WHERE obrazec = '%1' "
+                                                           "AND round(ZNESEK1, 2) > 0 ORDER BY aop")
+                                                .arg(form)))
+                model.formAmounts << r.section('|', 0, 0) + QLatin1Char('|') +
+                                         QLocale(QLocale::Slovenian).toString(r.section('|', 1).toDouble(), 'f', 2);
+        }
+        const int pdf = testsupport::pdfPrinterIndex();
+        if (pdf >= 0 && p->Comboprt->currentIndex() != pdf) {
+            p->Comboprt->setCurrentIndex(pdf);
+            p->Comboprt_Click();
+        }
+        st.prompter.lastSaved.clear();
+        p->Commandtisk->click();
+        events();
+        const QString file = st.prompter.lastSaved;
+        if (file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file))
+            model.formPrinted = testsupport::pdfText(file);
+        p->close();
+        events();
+        if (w)
+            st.leave(w, step.leave);
         break;
     }
     case Act::Indicators: {

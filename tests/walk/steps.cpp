@@ -113,6 +113,8 @@ QString Step::encode() const
             .arg(row)
             .arg(kindRow)
             .arg(text, QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
+    case Act::Forms:
+        return QStringLiteral("forms form=%1 od=%2 dd=%3 leave=%4").arg(kind ? QStringLiteral("IPI") : QStringLiteral("BS"), od, dd, l);
     case Act::Indicators: return QStringLiteral("indicators od=%1 dd=%2 leave=%3").arg(od, dd, l);
     case Act::Graph:
         return QStringLiteral("graph by=%1 side=%2 od=%3 dd=%4 leave=%5")
@@ -178,6 +180,11 @@ std::optional<Step> Step::decode(const QString &line)
         s.row = field(line, QStringLiteral("centre")).toInt();
         s.kindRow = field(line, QStringLiteral("kind")).toInt();
         s.text = field(line, QStringLiteral("amount"));
+    } else if (verb == QLatin1String("forms")) {
+        s.act = Act::Forms;
+        s.kind = field(line, QStringLiteral("form")) == QLatin1String("IPI") ? 1 : 0;
+        s.od = field(line, QStringLiteral("od"));
+        s.dd = field(line, QStringLiteral("dd"));
     } else if (verb == QLatin1String("indicators")) {
         s.act = Act::Indicators;
         s.od = field(line, QStringLiteral("od"));
@@ -304,7 +311,9 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.od = typed(a, rng);
             s.dd = typed(b, rng);
         } else if (roll < 96) {
-            s.act = Act::Indicators;
+            // The indicators or a balance form, computed for typed days and printed.
+            s.act = pick(0, 1) ? Act::Indicators : Act::Forms;
+            s.kind = pick(0, 1);
             const auto [a, b] = days(rng);
             s.od = typed(a, rng);
             s.dd = typed(b, rng);

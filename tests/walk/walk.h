@@ -29,6 +29,7 @@ enum class Act {
     Row,       // a row of an editor (the plan, Definicija kazalnikov) changed, added or deleted
     Graph,     // a graph of the graphs window drawn for typed days, then its data table opened
     Indicators, // the indicators evaluated ("Posodobi") for typed days and printed to a PDF file
+    Forms,     // a balance form ("Izpis bilančnih obrazcev") computed for typed days and printed to PDF
 };
 
 // What a Row step does to its editor's row.
@@ -95,8 +96,8 @@ struct Plant {
     std::function<void(QStringList &grid)> shown;
     // Changes the data table a Graph step read, as a faulty table would show it.
     std::function<void(QStringList &table)> graphTable = {};
-    // Changes the text of the indicators' page an Indicators step printed.
-    std::function<void(QString &page)> indicatorsPage = {};
+    // Changes the text of the page an Indicators or Forms step printed.
+    std::function<void(QString &page)> printedPage = {};
 };
 
 struct Outcome {

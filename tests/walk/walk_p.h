@@ -182,6 +182,10 @@ struct Model {
     // Primerjava", as the grid writes them), and the text of the page printed ("" none).
     QStringList indicatorRows;
     QString indicatorsPrinted;
+    // A Forms step: the form's amounts above 0 as stored by its computation ("aop|1.234,56"),
+    // and the text of the page printed ("" none).
+    QStringList formAmounts;
+    QString formPrinted;
     // A Row step: whether it reached a row (the editor opened on rows), what it typed, and
     // whether the typing was confirmed (not dropped with Esc).
     bool rowReached = false, rowConfirmed = false;
