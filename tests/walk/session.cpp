@@ -191,6 +191,27 @@ void typeKey(QWidget *w, QChar ch)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
+// A typed cell left as the step says: Enter, Down, Esc twice (the cell and the row's changes
+// dropped), or left open.
+void leaveCell(CellLeave how)
+{
+    switch (how) {
+    case CellLeave::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+    case CellLeave::Down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
+    case CellLeave::Escape:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case CellLeave::Open: break;
+    }
+}
+
+// An amount as the grids and printouts write it ("-1.234,56").
+QString printedAmount(double v)
+{
+    return QLocale(QLocale::Slovenian).toString(v, 'f', 2).replace(QChar(0x2212), QLatin1Char('-'));
+}
+
 // The grid as it stands on the screen, one row a line, cells joined by a tab.
 QStringList gridText(const grid::FlexGrid &g)
 {
@@ -337,6 +358,36 @@ struct Session::State {
         return sw;
     }
 
+    // A window of the menu, found open or opened through the window registry as the menu opens it.
+    QWidget *window(const QString &name)
+    {
+        QWidget *w = shell::WindowRegistry::instance().openWindow(name);
+        if (!w)
+            w = shell::WindowRegistry::instance().show(name);
+        events();
+        return w;
+    }
+
+    // The same, a dialog it shows as it opens cancelled, as a user in passing cancels it.
+    QWidget *windowInPassing(const QString &name)
+    {
+        yes = false;
+        modalAnswer.start();
+        QWidget *w = window(name);
+        modalAnswer.stop();
+        return w;
+    }
+
+    // The text of the PDF file a print names in its save dialog ("" when none was written).
+    QString printedText(const std::function<void()> &print)
+    {
+        prompter.lastSaved.clear();
+        print();
+        events();
+        const QString file = prompter.lastSaved;
+        return file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file) ? testsupport::pdfText(file) : QString();
+    }
+
     void leave(QWidget *w, Leave how)
     {
         if (!w)
@@ -466,13 +517,7 @@ void Session::perform(State &st, const Step &step, Model &model)
     }
     case Act::Open: {
         // A dialog a window shows as it opens is cancelled, as a user in passing cancels it.
-        st.yes = false;
-        st.modalAnswer.start();
-        QPointer<QWidget> w = shell::WindowRegistry::instance().openWindow(step.window);
-        if (!w)
-            w = shell::WindowRegistry::instance().show(step.window);
-        events();
-        st.modalAnswer.stop();
+        QPointer<QWidget> w = st.windowInPassing(step.window);
         if (w)
             st.leave(w, step.leave);
         break;
@@ -483,10 +528,7 @@ void Session::perform(State &st, const Step &step, Model &model)
         const QString code = list ? codeAt(st.in.folder(), *list, step.row) : QString();
         if (code.isEmpty())
             break;
-        QWidget *opened = shell::WindowRegistry::instance().openWindow(step.window);
-        if (!opened)
-            opened = shell::WindowRegistry::instance().show(step.window);
-        events();
+        QWidget *opened = st.window(step.window);
         auto *w = dynamic_cast<codelists::CodeListWindow *>(opened);
         if (!w)
             break;
@@ -513,15 +555,7 @@ void Session::perform(State &st, const Step &step, Model &model)
             events();
             for (const QChar ch : model.typed)
                 typeKey(QApplication::focusWidget(), ch);
-            switch (step.cell) {
-            case CellLeave::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
-            case CellLeave::Down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
-            case CellLeave::Escape:
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                break;
-            case CellLeave::Open: break;
-            }
+            leaveCell(step.cell);
         }
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
@@ -535,10 +569,7 @@ void Session::perform(State &st, const Step &step, Model &model)
         if (centres.isEmpty() || kinds.isEmpty())
             break;
         const QString centre = centres[step.row % centres.size()], kind = kinds[step.kindRow % kinds.size()];
-        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("sifobol"));
-        if (!opened)
-            opened = shell::WindowRegistry::instance().show(QStringLiteral("sifobol"));
-        events();
+        QWidget *opened = st.window(QStringLiteral("sifobol"));
         auto *w = dynamic_cast<oboledit::ObolListWindow *>(opened);
         if (!w)
             break;
@@ -570,14 +601,8 @@ void Session::perform(State &st, const Step &step, Model &model)
     case Act::Forms: {
         // "Izpis bilančnih obrazcev": the days typed key by key, the form's code typed, "Dodaj"
         // (the form computed and handed to the report printer), printed there to a PDF file.
-        st.yes = false;
-        st.modalAnswer.start();
-        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("Izpis_bilobrazcev"));
-        if (!opened)
-            opened = shell::WindowRegistry::instance().show(QStringLiteral("Izpis_bilobrazcev"));
-        events();
-        st.modalAnswer.stop();
-        QPointer<ledger_reports::Izpis_bilobrazcev> w = dynamic_cast<ledger_reports::Izpis_bilobrazcev *>(opened);
+        QPointer<ledger_reports::Izpis_bilobrazcev> w =
+            dynamic_cast<ledger_reports::Izpis_bilobrazcev *>(st.windowInPassing(QStringLiteral("Izpis_bilobrazcev")));
         if (!w)
             break;
         QApplication::setActiveWindow(w);
@@ -600,20 +625,14 @@ void Session::perform(State &st, const Step &step, Model &model)
             for (const QString &r : db.rows(QStringLiteral("SELECT trim(aop), printf('%.2f', ZNESEK1) FROM izppost WHERE obrazec = '%1' "
                                                            "AND round(ZNESEK1, 2) > 0 ORDER BY aop")
                                                 .arg(form)))
-                model.formAmounts << r.section('|', 0, 0) + QLatin1Char('|') +
-                                         QLocale(QLocale::Slovenian).toString(r.section('|', 1).toDouble(), 'f', 2);
+                model.formAmounts << r.section('|', 0, 0) + QLatin1Char('|') + printedAmount(r.section('|', 1).toDouble());
         }
         const int pdf = testsupport::pdfPrinterIndex();
         if (pdf >= 0 && p->Comboprt->currentIndex() != pdf) {
             p->Comboprt->setCurrentIndex(pdf);
             p->Comboprt_Click();
         }
-        st.prompter.lastSaved.clear();
-        p->Commandtisk->click();
-        events();
-        const QString file = st.prompter.lastSaved;
-        if (file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file))
-            model.formPrinted = testsupport::pdfText(file);
+        model.formPrinted = st.printedText([p] { p->Commandtisk->click(); });
         p->close();
         events();
         if (w)
@@ -623,14 +642,7 @@ void Session::perform(State &st, const Step &step, Model &model)
     case Act::Indicators: {
         // "Kazalniki poslovanja": the days typed key by key, "Posodobi", then "Tiskanje" and the
         // grid printer's "Tiskaj" to a PDF file, read back.
-        st.yes = false;
-        st.modalAnswer.start();
-        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("RUKKazalniki"));
-        if (!opened)
-            opened = shell::WindowRegistry::instance().show(QStringLiteral("RUKKazalniki"));
-        events();
-        st.modalAnswer.stop();
-        auto *w = dynamic_cast<indicators::RUKKazalniki *>(opened);
+        auto *w = dynamic_cast<indicators::RUKKazalniki *>(st.windowInPassing(QStringLiteral("RUKKazalniki")));
         if (!w)
             break;
         QApplication::setActiveWindow(w);
@@ -643,7 +655,7 @@ void Session::perform(State &st, const Step &step, Model &model)
             auto figure = [](const vb::Variant &v) {
                 if (v.isNull() || v.isEmpty())
                     return QString();
-                return QLocale(QLocale::Slovenian).toString(vb::CDbl(v), 'f', 2).replace(QChar(0x2212), QLatin1Char('-'));
+                return printedAmount(vb::CDbl(v));
             };
             for (w->rs->MoveFirst(); !w->rs->EOF(); w->rs->MoveNext())
                 model.indicatorRows << QStringList{core::NzString(w->rs->Fields(QStringLiteral("AOP")).Value()).trimmed(),
@@ -656,12 +668,7 @@ void Session::perform(State &st, const Step &step, Model &model)
             w->Image2->click();
             events();
             if (dialogs::frmTISK::isLoaded()) {
-                st.prompter.lastSaved.clear();
-                dialogs::frmTISK::instance()->Commandtisk->click();
-                events();
-                const QString file = st.prompter.lastSaved;
-                if (file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file))
-                    model.indicatorsPrinted = testsupport::pdfText(file);
+                model.indicatorsPrinted = st.printedText([] { dialogs::frmTISK::instance()->Commandtisk->click(); });
                 if (dialogs::frmTISK::isLoaded())
                     dialogs::frmTISK::instance()->close();
             }
@@ -672,14 +679,7 @@ void Session::perform(State &st, const Step &step, Model &model)
     case Act::Graph: {
         // The graphs window: the days typed key by key, costs, revenues or both chosen, the
         // graph's button clicked; then "TABELA S PODATKI" and the table read as it is shown.
-        st.yes = false;
-        st.modalAnswer.start();
-        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("RUKGRAFI"));
-        if (!opened)
-            opened = shell::WindowRegistry::instance().show(QStringLiteral("RUKGRAFI"));
-        events();
-        st.modalAnswer.stop();
-        auto *w = dynamic_cast<graphs::RUKGRAFI *>(opened);
+        auto *w = dynamic_cast<graphs::RUKGRAFI *>(st.windowInPassing(QStringLiteral("RUKGRAFI")));
         if (!w)
             break;
         QApplication::setActiveWindow(w);
@@ -721,25 +721,11 @@ void Session::perform(State &st, const Step &step, Model &model)
         const RowEditor *e = rowEditor(step.window);
         if (!e)
             break;
-        QWidget *opened = shell::WindowRegistry::instance().openWindow(step.window);
-        if (!opened)
-            opened = shell::WindowRegistry::instance().show(step.window);
-        events();
+        QWidget *opened = st.window(step.window);
         auto *w = dynamic_cast<codelists::CodeListWindow *>(opened);
         if (!w)
             break;
         QApplication::setActiveWindow(w);
-        auto leaveCell = [&] {
-            switch (step.cell) {
-            case CellLeave::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
-            case CellLeave::Down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
-            case CellLeave::Escape:
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                break;
-            case CellLeave::Open: break;
-            }
-        };
         if (step.op == RowOp::Add) {
             model.rowTyped = newRowOf(st.in.folder(), *e, step);
             if (!model.rowTyped.cells.isEmpty()) {
@@ -761,7 +747,7 @@ void Session::perform(State &st, const Step &step, Model &model)
                 }
                 model.rowConfirmed = step.cell != CellLeave::Escape;
                 if (step.cell == CellLeave::Escape)
-                    leaveCell();
+                    leaveCell(step.cell);
                 else
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             }
@@ -782,7 +768,7 @@ void Session::perform(State &st, const Step &step, Model &model)
                 events();
                 for (const QChar ch : step.text)
                     typeKey(QApplication::focusWidget(), ch);
-                leaveCell();
+                leaveCell(step.cell);
             }
         }
         events();
@@ -817,10 +803,7 @@ void Session::perform(State &st, const Step &step, Model &model)
             break;
         book.write(xlsfixture::workbook({{QStringLiteral("Plan"), cells}}));
         book.close();
-        QWidget *opened = shell::WindowRegistry::instance().openWindow(step.window);
-        if (!opened)
-            opened = shell::WindowRegistry::instance().show(step.window);
-        events();
+        QWidget *opened = st.window(step.window);
         auto *w = dynamic_cast<oboledit::sifPLAN *>(opened);
         if (!w)
             break;
