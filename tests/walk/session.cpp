@@ -206,6 +206,24 @@ void leaveCell(CellLeave how)
     }
 }
 
+// The current row's cell of `column` typed over key by key and left as `how` says.
+void typeOver(codelists::CodeListWindow &w, int column, const QString &text, CellLeave how)
+{
+    w.Tabela->setFocus();
+    w.Tabela->setCol(column);
+    events();
+    for (const QChar ch : text)
+        typeKey(QApplication::focusWidget(), ch);
+    leaveCell(how);
+}
+
+// "Brisanje" of the list's toolbar, its questions answered as the step says.
+void pressDelete(codelists::CodeListWindow &w)
+{
+    if (grid::ToolbarButton *b = w.Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
+        w.Gumbi->click(*b);
+}
+
 // An amount as the grids and printouts write it ("-1.234,56").
 QString printedAmount(double v)
 {
@@ -378,6 +396,20 @@ struct Session::State {
         return w;
     }
 
+    // A window of typed days (its boxes `datumod` and `datumdo`), opened in passing, the step's
+    // days typed into it key by key.
+    template <class W>
+    W *datedWindow(const QString &name, const Step &step)
+    {
+        auto *w = dynamic_cast<W *>(windowInPassing(name));
+        if (w) {
+            QApplication::setActiveWindow(w);
+            typeDate(w->datumod, step.od);
+            typeDate(w->datumdo, step.dd);
+        }
+        return w;
+    }
+
     // The text of the PDF file a print names in its save dialog ("" when none was written).
     QString printedText(const std::function<void()> &print)
     {
@@ -546,16 +578,10 @@ void Session::perform(State &st, const Step &step, Model &model)
             break;
         }
         if (step.act == Act::Delete) {
-            if (grid::ToolbarButton *b = w->Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
-                w->Gumbi->click(*b);
+            pressDelete(*w);
         } else {
             model.typed = step.column == 0 ? renamedCode(st.in.folder(), *list, code, step.text) : step.text;
-            w->Tabela->setFocus();
-            w->Tabela->setCol(step.column);
-            events();
-            for (const QChar ch : model.typed)
-                typeKey(QApplication::focusWidget(), ch);
-            leaveCell(step.cell);
+            typeOver(*w, step.column, model.typed, step.cell);
         }
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
@@ -602,12 +628,9 @@ void Session::perform(State &st, const Step &step, Model &model)
         // "Izpis bilančnih obrazcev": the days typed key by key, the form's code typed, "Dodaj"
         // (the form computed and handed to the report printer), printed there to a PDF file.
         QPointer<ledger_reports::Izpis_bilobrazcev> w =
-            dynamic_cast<ledger_reports::Izpis_bilobrazcev *>(st.windowInPassing(QStringLiteral("Izpis_bilobrazcev")));
+            st.datedWindow<ledger_reports::Izpis_bilobrazcev>(QStringLiteral("Izpis_bilobrazcev"), step);
         if (!w)
             break;
-        QApplication::setActiveWindow(w);
-        typeDate(w->datumod, step.od);
-        typeDate(w->datumdo, step.dd);
         const QString form = step.kind ? QStringLiteral("IPI") : QStringLiteral("BS");
         w->obrazec->combo->setEditText(form);
         if (!w->obrazec->combo->validateNow())
@@ -642,12 +665,9 @@ void Session::perform(State &st, const Step &step, Model &model)
     case Act::Indicators: {
         // "Kazalniki poslovanja": the days typed key by key, "Posodobi", then "Tiskanje" and the
         // grid printer's "Tiskaj" to a PDF file, read back.
-        auto *w = dynamic_cast<indicators::RUKKazalniki *>(st.windowInPassing(QStringLiteral("RUKKazalniki")));
+        auto *w = st.datedWindow<indicators::RUKKazalniki>(QStringLiteral("RUKKazalniki"), step);
         if (!w)
             break;
-        QApplication::setActiveWindow(w);
-        typeDate(w->datumod, step.od);
-        typeDate(w->datumdo, step.dd);
         w->osvezi->click();
         events();
         if (w->rs && w->rs->State() == db::adStateOpen && !w->busy()) {
@@ -679,12 +699,9 @@ void Session::perform(State &st, const Step &step, Model &model)
     case Act::Graph: {
         // The graphs window: the days typed key by key, costs, revenues or both chosen, the
         // graph's button clicked; then "TABELA S PODATKI" and the table read as it is shown.
-        auto *w = dynamic_cast<graphs::RUKGRAFI *>(st.windowInPassing(QStringLiteral("RUKGRAFI")));
+        auto *w = st.datedWindow<graphs::RUKGRAFI>(QStringLiteral("RUKGRAFI"), step);
         if (!w)
             break;
-        QApplication::setActiveWindow(w);
-        typeDate(w->datumod, step.od);
-        typeDate(w->datumdo, step.dd);
         QRadioButton *side[] = {w->Ops, w->OpP, w->OpR};
         side[step.column]->click();
         QPushButton *button[] = {w->Command2, w->Command1, w->Command3, w->Command5};
@@ -758,17 +775,11 @@ void Session::perform(State &st, const Step &step, Model &model)
             model.rowReached = !w->rs->EOF();
             if (model.rowReached && step.op == RowOp::Remove) {
                 model.rowConfirmed = step.yes;
-                if (grid::ToolbarButton *b = w->Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
-                    w->Gumbi->click(*b);
+                pressDelete(*w);
             } else if (model.rowReached) {
                 model.rowTyped = {{step.text}, {e->changeField}};
                 model.rowConfirmed = step.cell != CellLeave::Escape;
-                w->Tabela->setFocus();
-                w->Tabela->setCol(e->changeColumn);
-                events();
-                for (const QChar ch : step.text)
-                    typeKey(QApplication::focusWidget(), ch);
-                leaveCell(step.cell);
+                typeOver(*w, e->changeColumn, step.text, step.cell);
             }
         }
         events();
