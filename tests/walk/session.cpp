@@ -376,14 +376,15 @@ struct Session::State {
         return sw;
     }
 
-    // A window of the menu, found open or opened through the window registry as the menu opens it.
+    // A window of the menu, found open or opened through the window registry as the menu opens it;
+    // nothing when it is gone again once the events have run (one that refuses as it opens).
     QWidget *window(const QString &name)
     {
-        QWidget *w = shell::WindowRegistry::instance().openWindow(name);
+        QPointer<QWidget> w = shell::WindowRegistry::instance().openWindow(name);
         if (!w)
             w = shell::WindowRegistry::instance().show(name);
         events();
-        return w;
+        return w.data();
     }
 
     // The same, a dialog it shows as it opens cancelled, as a user in passing cancels it.
