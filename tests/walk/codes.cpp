@@ -136,6 +136,38 @@ std::map<QString, QString> cellsHolding(const QString &folder, const CodeList &l
     return out;
 }
 
+QStringList planWorkbookRows(const QString &folder, int seed)
+{
+    // Two to four centres of the list and two or three kinds, every pair an amount (a few
+    // thousand euros with cents), drawn from the seed.
+    const QStringList centres = leafCodesOf(folder, *codeList(QStringLiteral("sifNAL")));
+    static const char *const kinds[] = {"4100", "4650", "7600", "7690", "4020"};
+    QStringList out;
+    if (centres.isEmpty())
+        return out;
+    const int nc = 2 + seed % 3, nk = 2 + seed / 3 % 2;
+    QStringList picked;
+    for (int c = 0; c < nc; ++c) {
+        const QString centre = centres[(seed / 7 + c * 5) % centres.size()];
+        if (!picked.contains(centre))
+            picked << centre;
+    }
+    for (int k = 0; k < nk; ++k)
+        for (int c = 0; c < picked.size(); ++c)
+            out << QStringLiteral("%1|%2|%3").arg(picked[c], QLatin1String(kinds[(seed + k) % 5])).arg(100 + (seed * 37 + k * 101 + c * 13) % 900000);
+    out.sort();
+    return out;
+}
+
+QStringList planRows(const QString &folder)
+{
+    QStringList out = Sql(QDir(folder).filePath(QStringLiteral("ZEV.MDB")))
+                          .rows(QStringLiteral("SELECT trim(coalesce(strm, '')) || '|' || trim(coalesce(VSP, '')) || '|' || "
+                                               "CAST(round(coalesce(Znesek, 0) * 100) AS INTEGER) FROM plan"));
+    out.sort();
+    return out;
+}
+
 QString valueAt(const QString &folder, const QString &place)
 {
     const QStringList p = place.split(QLatin1Char('|'));

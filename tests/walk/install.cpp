@@ -6,6 +6,7 @@
 #include "support/demofirm.h"
 #include "support/projection.h"
 #include "support/qstringprint.h"
+#include "platform/db/sqliteext.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,32 @@ const QString &smallInventoryInstallation()
     return folder;
 }
 
+// The demo firm whose own database is of the earlier version: its allocation rows carry no days
+// (the first run adds the columns) and it keeps no record of the days its stored months and
+// period statements were built for. Changed with the program's text order known to SQLite, as
+// the schema's text columns name it.
+const QString &earlierVersionInstallation()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        testsupport::copyFolder(baseInstallation(), dir.path());
+        sqlite3 *h = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(QDir(dir.path()).filePath(QStringLiteral("ZEV.MDB"))).constData(), &h), SQLITE_OK);
+        db::registerTextOrder(h);
+        char *msg = nullptr;
+        EXPECT_EQ(sqlite3_exec(h,
+                               "ALTER TABLE obol DROP COLUMN DelitevOd; ALTER TABLE obol DROP COLUMN DelitevDo;"
+                               "DROP TABLE IF EXISTS OBOL_MESECI; DROP TABLE IF EXISTS OBOLOBDOBJA;",
+                               nullptr, nullptr, &msg),
+                  SQLITE_OK)
+            << (msg ? msg : "");
+        sqlite3_free(msg);
+        sqlite3_close(h);
+        return dir.path();
+    }();
+    return folder;
+}
+
 QString &installationKind()
 {
     static QString kind = qEnvironmentVariable("ZEV_WALK_INSTALLATION");
@@ -143,7 +170,10 @@ void setInstallationKind(const QString &kind) { installationKind() = kind; }
 Installation::Installation()
 {
     folder_ = dir_.path();
-    testsupport::copyFolder(installationKind() == QLatin1String("small-inventory") ? smallInventoryInstallation() : baseInstallation(),
+    const QString &kind = installationKind();
+    testsupport::copyFolder(kind == QLatin1String("small-inventory")     ? smallInventoryInstallation()
+                            : kind == QLatin1String("earlier-version") ? earlierVersionInstallation()
+                                                                       : baseInstallation(),
                             folder_);
 }
 

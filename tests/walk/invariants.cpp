@@ -1,5 +1,5 @@
 // The walk's invariants, each computed afresh with plain SQL on the installation's files:
-//   money.stored   a statement month written by the step equals the ledger of the days asked for
+//   money.stored   a statement month written by the step equals the ledger of the days it records
 //   money.read     the statement a window shows for its days equals the ledger of those days
 //   money.overlap  no two allocations that close the same centres share a day
 //   money.closed   every centre an allocation closes has costs - revenues 0,00 over its days
@@ -397,6 +397,7 @@ const Reference kReferences[] = {
 struct Invariants::State {
     const Installation &in;
     std::map<QString, QString> monthDigest; // "yyyymm" -> the month's rows
+    std::map<QString, std::pair<QDate, QDate>> recordBefore; // "yyyymm" -> the days its record names
     std::map<QString, QStringList> snapshot; // "file|table" -> rows outside the user's centres
     bool snapshotTaken = false;
     QString snapshotCondition, snapshotUser; // whose rows the snapshot leaves out
@@ -406,6 +407,8 @@ struct Invariants::State {
     QString codeBefore, textBefore;
     std::map<QString, QString> codeCells;
     QString lastPosting; // the highest rowid of `obol` before the step
+    QStringList planBefore; // an Import step: the plan before it
+    QStringList rowsBefore; // a Row step: its editor's rows before it
 
     explicit State(const Installation &i) : in(i) {}
 
@@ -434,6 +437,22 @@ struct Invariants::State {
                  "SELECT MESEC, count(*) || ':' || total(ZNESEK) || ':' || group_concat(STRM || SKONTO || ZNESEK, ',') "
                  "FROM (SELECT * FROM OBOL_KUMULATIVNI ORDER BY MESEC, STRM, SKONTO, ZNESEK) GROUP BY MESEC")))
             out[r.section('|', 0, 0)] = r.section('|', 1);
+        return out;
+    }
+
+    // The days each stored month records it was built for (the months' record table; none in a
+    // database of the earlier version, which keeps no such record). A day that does not read as
+    // one is kept invalid, so that the month is judged as a fault, not skipped.
+    std::map<QString, std::pair<QDate, QDate>> recordedDays() const
+    {
+        Sql db(in.file("ZEV.MDB"));
+        std::map<QString, std::pair<QDate, QDate>> out;
+        if (db.rows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='OBOL_MESECI'")).isEmpty())
+            return out;
+        for (const QString &r : db.rows(QStringLiteral("SELECT MESEC, coalesce(substr(DATUMOD, 1, 10), ''), "
+                                                       "coalesce(substr(DATUMDO, 1, 10), '') FROM OBOL_MESECI")))
+            out[r.section('|', 0, 0).trimmed()] = {QDate::fromString(r.section('|', 1, 1), Qt::ISODate),
+                                                   QDate::fromString(r.section('|', 2, 2), Qt::ISODate)};
         return out;
     }
 
@@ -508,17 +527,33 @@ namespace {
 std::optional<Failure> codeListStep(const QString &folder, const QString &textBefore, const std::map<QString, QString> &codeCells,
                                     const CodeList &list, const Step &step, const Model &model, long &checks);
 
+// After a Graph step, the chart against its data table.
+std::optional<Failure> graphAgainstTable(const Model &model, const Step &step);
+
+// After a Row step, the editor's rows against those before it: a change confirmed replaced one
+// row by the same row with the typed value in its field, a new row confirmed added one row
+// holding what was typed in its cells, a deletion answered Da took one row away; a step dropped
+// with Esc (or answered Ne) left every row, and one the program refused in words may leave them;
+// nothing else changed.
+std::optional<Failure> editorRowStep(const RowEditor &e, const QStringList &before, const QStringList &now, const Step &step,
+                                     const Model &model);
+
 } // namespace
 
 void Invariants::before(const Step &step, Model &model)
 {
     s_->monthDigest = s_->monthDigests();
+    s_->recordBefore = s_->recordedDays();
     const QStringList tables = s_->periodTables();
     model.tablesBefore = std::set<QString>(tables.begin(), tables.end());
     model.allowedDays.clear();
     model.typedSlip = false;
     s_->codeCells.clear();
     s_->codeBefore.clear();
+    if (step.act == Act::Import)
+        s_->planBefore = planRows(s_->in.folder());
+    if (const RowEditor *e = step.act == Act::Row ? rowEditor(step.window) : nullptr)
+        s_->rowsBefore = rowImages(s_->in.folder(), *e);
     s_->lastPosting = Sql(s_->in.file("ZEV.MDB")).rows(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM obol")).value(0);
     if (const CodeList *list = step.act == Act::Edit || step.act == Act::Delete ? codeList(step.window) : nullptr) {
         s_->codeBefore = codeAt(s_->in.folder(), *list, step.row);
@@ -590,8 +625,11 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         }
     }
 
-    // money.stored: the months the step wrote, each against the ledger of the days asked for.
+    // money.stored: every month the step wrote (or whose record it rewrote), against the ledger of
+    // the days the month records it holds; a month without a record (a database of the earlier
+    // version) against the days the step asked for, or those it was last built for.
     const auto digests = st.monthDigests();
+    const auto recorded = st.recordedDays();
     QDate from, to;
     if (model.shown) {
         from = model.shown->od;
@@ -602,12 +640,24 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     }
     for (const auto &[m, digest] : digests) {
         const auto old = st.monthDigest.find(m);
-        if (old != st.monthDigest.end() && old->second == digest)
+        const auto record = recorded.find(m);
+        const auto recordWas = st.recordBefore.find(m);
+        const bool recordChanged = record != recorded.end() &&
+                                   (recordWas == st.recordBefore.end() || recordWas->second != record->second);
+        if (old != st.monthDigest.end() && old->second == digest && !recordChanged)
             continue;
         const QDate first = QDate::fromString(m + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
         const QDate last = first.addDays(first.daysInMonth() - 1);
         QDate a = first, b = last;
-        if (from.isValid() && to.isValid() && from <= last && to >= first) {
+        if (record != recorded.end()) {
+            std::tie(a, b) = record->second;
+            ++checks;
+            if (!a.isValid() || !b.isValid() || a > b || a < first || b > last)
+                return fail("money.stored", QStringLiteral("OBOL_MESECI %1").arg(m),
+                            QStringLiteral("days of the month %1-%2").arg(dmy(first), dmy(last)),
+                            QStringLiteral("the days %1-%2").arg(a.isValid() ? dmy(a) : QStringLiteral("?"),
+                                                                 b.isValid() ? dmy(b) : QStringLiteral("?")));
+        } else if (from.isValid() && to.isValid() && from <= last && to >= first) {
             a = std::max(from, first);
             b = std::min(to, last);
         } else if (step.act != Act::Build && step.act != Act::Allocate && model.monthDays.count(m)) {
@@ -625,7 +675,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
 
     // typing: a window shows a statement only of days that were typed in full (or that its
     // boxes held before).
-    if (model.shown && (step.act == Act::Build || step.act == Act::Allocate)) {
+    if (model.shown && model.shown->emptied.isEmpty() && (step.act == Act::Build || step.act == Act::Allocate)) {
         ++checks;
         for (const QDate &d : {model.shown->od, model.shown->dd})
             if (!model.allowedDays.count(d) || d.year() < 1990)
@@ -677,7 +727,10 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                 if (!digests.count(key))
                     continue;
                 const QDate last = m.addDays(m.daysInMonth() - 1);
-                const auto have = model.monthDays.count(key) ? model.monthDays[key] : std::pair<QDate, QDate>{m, last};
+                // The days the month records (judged by money.stored above), else those it was built for.
+                const auto have = recorded.count(key)         ? recorded.at(key)
+                                  : model.monthDays.count(key) ? model.monthDays[key]
+                                                               : std::pair<QDate, QDate>{m, last};
                 const std::pair<QDate, QDate> want{std::max(sh.od, m), std::min(sh.dd, last)};
                 if (have != want)
                     return fail("money.read",
@@ -699,7 +752,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
 
     // access.shown: what a limited user is shown is what the director is shown on the firm
     // copied to the user's centres.
-    if (figuresShown && !model.condition.isEmpty()) {
+    if (figuresShown && !model.condition.isEmpty() && model.shown->emptied.isEmpty()) {
         QString e, x;
         if (const auto differs = projectionDifference(st.in.folder(), model.condition, *model.shown, &e, &x)) {
             ++checks;
@@ -734,12 +787,19 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             QStringList keyGroups; // closed by a key group's row of the utility run
         };
         std::vector<Allocation> all;
+        // An own database of the earlier version keeps no days on the rows (until a run adds
+        // the columns): a row stands for the days of its month up to its date.
+        const QStringList obolColumns = db.columns(QStringLiteral("obol"));
+        const bool days = obolColumns.contains(QStringLiteral("DelitevOd"), Qt::CaseInsensitive) &&
+                          obolColumns.contains(QStringLiteral("DelitevDo"), Qt::CaseInsensitive);
         for (const QString &r : db.rows(QStringLiteral(
-                 "SELECT izvor, coalesce(substr(DelitevOd,1,10), substr(Datum,1,8) || '01'), "
-                 "coalesce(substr(DelitevDo,1,10), substr(Datum,1,10)), "
+                 "SELECT izvor, coalesce(substr(%1,1,10), substr(Datum,1,8) || '01'), "
+                 "coalesce(substr(%2,1,10), substr(Datum,1,10)), "
                  "group_concat(DISTINCT CASE WHEN v.PO = 'P' THEN trim(o.Strm) END), "
                  "group_concat(DISTINCT CASE WHEN v.PO = 'P' AND o.Opis = 'REŽIJSKI PRIH (K)' THEN trim(o.Strm) END) "
-                 "FROM obol o LEFT JOIN g.OBOLVSP v ON v.vsp = o.VS WHERE izvor IS NOT NULL GROUP BY 1, 2, 3"))) {
+                 "FROM obol o LEFT JOIN g.OBOLVSP v ON v.vsp = o.VS WHERE izvor IS NOT NULL GROUP BY 1, 2, 3")
+                                            .arg(days ? QStringLiteral("DelitevOd") : QStringLiteral("NULL"),
+                                                 days ? QStringLiteral("DelitevDo") : QStringLiteral("NULL")))) {
             const QStringList c = r.split('|');
             all.push_back({c[0], QDate::fromString(c[1], Qt::ISODate), QDate::fromString(c[2], Qt::ISODate),
                            c[3] == QLatin1String("NULL") ? QStringList() : c[3].split(','),
@@ -803,6 +863,89 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                         QStringLiteral("new rows: ") + added.join(QStringLiteral(" / ")) +
                             (told ? QStringLiteral(" (the words shown: ") + model.messages.join(QStringLiteral(" / ")) + QLatin1Char(')')
                                   : QString()));
+    }
+
+    // typing: the plan is the workbook's after an import the program confirmed ("Letni plan je
+    // uvožen"), else as it was (the question answered Ne, the workbook refused, the user not
+    // allowed); never a mixture.
+    if (step.act == Act::Import) {
+        ++checks;
+        const QStringList now = planRows(st.in.folder());
+        const bool confirmed = model.messages.join(QLatin1Char(' ')).contains(QStringLiteral("Letni plan je uvožen"));
+        const QStringList want = confirmed ? model.importRows : st.planBefore;
+        if (now != want) {
+            QStringList missing, extra;
+            for (const QString &r : want)
+                if (!now.contains(r))
+                    missing << r;
+            for (const QString &r : now)
+                if (!want.contains(r))
+                    extra << r;
+            return fail("typing", QStringLiteral("ZEV.MDB plan, Uvozi iz excela"),
+                        (confirmed ? QStringLiteral("the workbook's %1 rows") : QStringLiteral("the plan as it was, %1 rows")).arg(want.size()) +
+                            (missing.isEmpty() ? QString() : QStringLiteral(", among them ") + missing.mid(0, 3).join(' ')),
+                        QStringLiteral("%1 rows").arg(now.size()) +
+                            (extra.isEmpty() ? QString() : QStringLiteral(", among them ") + extra.mid(0, 3).join(' ')) +
+                            (model.messages.isEmpty() ? QString()
+                                                      : QStringLiteral(" (the words shown: ") + model.messages.join(QStringLiteral(" / ")) + QLatin1Char(')')));
+        }
+    }
+
+    // output: a graph's points are the figures of the table that shows them: the chart's values
+    // (in thousands when its axis says so) add up to the table's SKUPAJ, and each SKUPAJ is the
+    // sum of its column.
+    if (step.act == Act::Graph && !model.graphTable.isEmpty()) {
+        ++checks;
+        if (auto f = graphAgainstTable(model, step))
+            return f;
+    }
+
+    // output: the indicators' printed page holds every figure the window shows, in its order.
+    if (step.act == Act::Indicators && !model.indicatorRows.isEmpty()) {
+        ++checks;
+        if (model.indicatorsPrinted.isEmpty() && model.messages.isEmpty())
+            return fail("output", QStringLiteral("Kazalniki poslovanja, Tiskanje"), QStringLiteral("a printed page, or the words why not"),
+                        QStringLiteral("nothing printed"));
+        qsizetype at = 0;
+        for (const QString &row : model.indicatorRows) {
+            if (model.indicatorsPrinted.isEmpty())
+                break;
+            const QStringList cells = row.split(QLatin1Char('|'));
+            for (int c = 1; c < cells.size(); ++c) {
+                if (cells[c].isEmpty())
+                    continue;
+                const qsizetype found = model.indicatorsPrinted.indexOf(cells[c], at);
+                if (found < 0)
+                    return fail("output", QStringLiteral("Kazalniki poslovanja, the printed page, AOP %1").arg(cells[0]),
+                                QStringLiteral("the figure %1 on the page after those before it").arg(cells[c]),
+                                QStringLiteral("not there: ") + model.indicatorsPrinted.mid(at, 300).simplified());
+                at = found + cells[c].size();
+            }
+        }
+    }
+
+    // output: a balance form's printed page holds every amount above 0 its computation stored
+    // (a limited user's form is computed for the user's centres apart from the stored one).
+    if (step.act == Act::Forms && !model.formAmounts.isEmpty() && model.condition.isEmpty()) {
+        ++checks;
+        if (model.formPrinted.isEmpty() && model.messages.isEmpty())
+            return fail("output", QStringLiteral("Izpis bilančnih obrazcev, ") + step.encode(),
+                        QStringLiteral("a printed page, or the words why not"), QStringLiteral("nothing printed"));
+        for (const QString &a : model.formAmounts) {
+            if (model.formPrinted.isEmpty())
+                break;
+            if (!model.formPrinted.contains(a.section(QLatin1Char('|'), 1)))
+                return fail("output", QStringLiteral("Izpis bilančnih obrazcev, ") + step.encode() + QStringLiteral(", AOP ") + a.section(QLatin1Char('|'), 0, 0),
+                            QStringLiteral("the amount %1 on the page").arg(a.section(QLatin1Char('|'), 1)),
+                            QStringLiteral("not there: ") + model.formPrinted.left(300).simplified());
+        }
+    }
+
+    // typing: a row of an editor.
+    if (const RowEditor *e = step.act == Act::Row && model.rowReached ? rowEditor(step.window) : nullptr) {
+        ++checks;
+        if (auto f = editorRowStep(*e, st.rowsBefore, rowImages(st.in.folder(), *e), step, model))
+            return f;
     }
 
     // A code list's cell (typing) and the cells that refer to its code (references).
@@ -920,6 +1063,115 @@ std::optional<Failure> codeListStep(const QString &folder, const QString &textBe
                            QStringLiteral("no cell naming the %1 code %2").arg(current.isEmpty() ? QStringLiteral("deleted") : QStringLiteral("renamed"), code),
                            QStringLiteral("%1 cells still name it").arg(left.size())};
     }
+    return std::nullopt;
+}
+
+} // namespace
+} // namespace walk
+
+namespace walk {
+namespace {
+
+std::optional<Failure> editorRowStep(const RowEditor &e, const QStringList &before, const QStringList &now, const Step &step,
+                                     const Model &model)
+{
+    QStringList gone = before, added;
+    for (const QString &r : now)
+        if (!gone.removeOne(r))
+            added << r;
+    const bool unchanged = gone.isEmpty() && added.isEmpty();
+    const QString said = model.messages.join(QStringLiteral(" / "));
+    const bool told = step.op == RowOp::Remove
+                          ? said.contains(QStringLiteral("Opozorilo:")) || said.contains(QStringLiteral("Napaka:"))
+                          : !model.messages.isEmpty();
+    // What a typed cell is stored as: an amount in cents, any other text as typed.
+    auto stored = [&e](int field, const QString &typed) {
+        if (e.image.value(field).contains(QLatin1String("Znesek")))
+            return QString::number(std::llround(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * 100));
+        return typed.trimmed();
+    };
+    auto holdsTyped = [&](const QString &image) {
+        const QStringList f = image.split(QLatin1Char('|'));
+        for (int i = 0; i < model.rowTyped.fields.size(); ++i)
+            if (f.value(model.rowTyped.fields[i]) != stored(model.rowTyped.fields[i], model.rowTyped.cells.value(i)))
+                return false;
+        return true;
+    };
+    // "Brisanje" answered Ne keeps the row only when it asked; one that asks nothing deletes.
+    const bool confirmed = model.rowConfirmed || (step.op == RowOp::Remove && model.messages.isEmpty());
+    bool ok = unchanged && (!confirmed || told);
+    QString want;
+    if (!confirmed) {
+        want = QStringLiteral("every row as it was");
+    } else if (step.op == RowOp::Remove) {
+        want = QStringLiteral("one row fewer, the others as they were");
+        ok = ok || (gone.size() == 1 && added.isEmpty());
+    } else if (step.op == RowOp::Add) {
+        want = QStringLiteral("one row more holding ") + model.rowTyped.cells.join(QLatin1Char(' '));
+        ok = ok || (gone.isEmpty() && added.size() == 1 && holdsTyped(added[0]));
+    } else {
+        want = QStringLiteral("one row with %1 typed over its field, the others as they were").arg(step.text);
+        bool sameRow = gone.size() == 1 && added.size() == 1;
+        if (sameRow) {
+            const QStringList a = gone[0].split(QLatin1Char('|')), b = added[0].split(QLatin1Char('|'));
+            for (int i = 0; i < a.size(); ++i)
+                sameRow = sameRow && (i == e.changeField || a[i] == b.value(i));
+        }
+        // The value typed may be the one the row held.
+        bool typedThere = false;
+        for (const QString &r : now)
+            typedThere = typedThere || holdsTyped(r);
+        ok = ok || (sameRow && holdsTyped(added[0])) || (unchanged && typedThere);
+    }
+    if (ok)
+        return std::nullopt;
+    return Failure{QStringLiteral("typing"), QStringLiteral("%1 %2, %3").arg(QLatin1String(e.file), QLatin1String(e.table), step.encode()), want,
+                   QStringLiteral("rows gone: %1; rows new: %2").arg(gone.mid(0, 2).join(QStringLiteral(" / ")), added.mid(0, 2).join(QStringLiteral(" / "))) +
+                       (said.isEmpty() ? QString() : QStringLiteral(" (the words shown: ") + said.left(400) + QLatin1Char(')'))};
+}
+
+} // namespace
+} // namespace walk
+
+namespace walk {
+namespace {
+
+std::optional<Failure> graphAgainstTable(const Model &model, const Step &step)
+{
+    const QString where = QStringLiteral("the graphs window, ") + step.encode();
+    // The table: a line a row of the legend, one or two amount columns, the last line SKUPAJ.
+    const QStringList &t = model.graphTable;
+    int totalRow = -1;
+    for (int r = 1; r < t.size(); ++r)
+        if (t[r].split(QLatin1Char('\t')).value(1).trimmed() == QLatin1String("SKUPAJ"))
+            totalRow = r;
+    if (totalRow < 0)
+        return Failure{QStringLiteral("output"), where, QStringLiteral("a line SKUPAJ in the data table"), t.join(QStringLiteral(" / ")).left(300)};
+    const int columns = int(t.value(0).split(QLatin1Char('\t')).size());
+    long long tableSum = 0;
+    for (int c = 2; c < columns; ++c) {
+        long long sum = 0;
+        for (int r = 1; r < totalRow; ++r)
+            sum += gridCents(t[r].split(QLatin1Char('\t')).value(c)).value_or(0);
+        const long long total = gridCents(t[totalRow].split(QLatin1Char('\t')).value(c)).value_or(0);
+        if (sum != total)
+            return Failure{QStringLiteral("output"), where + QStringLiteral(", data table column %1").arg(c),
+                           QStringLiteral("SKUPAJ the sum of its column: %1").arg(sum / 100.0, 0, 'f', 2),
+                           QStringLiteral("SKUPAJ %1").arg(t[totalRow].split(QLatin1Char('\t')).value(c).trimmed())};
+        tableSum += total;
+    }
+    // The chart: every value, in thousands when the axis says so.
+    const bool thousands = model.graphAxis.contains(QStringLiteral("1000"));
+    double chartSum = 0;
+    for (const QString &p : model.graphPoints)
+        chartSum += p.section(QLatin1Char('|'), 2, 2).toDouble();
+    const long long chartCents = std::llround(chartSum * (thousands ? 100000.0 : 100.0));
+    // A value in thousands carries the amount to its last cent only within the double's
+    // precision: a cent a point is allowed, no more.
+    if (std::llabs(chartCents - tableSum) > qMax<long long>(1, model.graphPoints.size()))
+        return Failure{QStringLiteral("output"), where,
+                       QStringLiteral("the chart's points adding up to the table's SKUPAJ %1").arg(tableSum / 100.0, 0, 'f', 2),
+                       QStringLiteral("the chart's points add up to %1%2").arg(chartCents / 100.0, 0, 'f', 2).arg(thousands ? QStringLiteral(" (in thousands)") : QString())};
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdlib>
@@ -96,6 +97,31 @@ walk::Step edit(const char *list, int row, int column, const char *text, walk::C
     return s;
 }
 
+walk::Step import(bool yes)
+{
+    walk::Step s;
+    s.act = walk::Act::Import;
+    s.window = QStringLiteral("sifPLAN");
+    s.row = 1234;
+    s.yes = yes;
+    s.leave = walk::Leave::Zapri;
+    return s;
+}
+
+walk::Step row(const char *list, walk::RowOp op, const char *text, walk::CellLeave cell)
+{
+    walk::Step s;
+    s.act = walk::Act::Row;
+    s.window = QLatin1String(list);
+    s.op = op;
+    s.row = 5;
+    s.kindRow = 3;
+    s.text = QString::fromUtf8(text);
+    s.cell = cell;
+    s.leave = walk::Leave::Zapri;
+    return s;
+}
+
 // SQL on one file of the installation.
 std::function<void(const QString &)> sql(const char *file, QString statements)
 {
@@ -122,7 +148,53 @@ struct Planted {
     const char *invariant; // nullptr: no invariant may break
     // What the step's window showed, changed as a faulty window would show it.
     std::function<void(QStringList &)> shown = {};
+    // The graph's data table, changed as a faulty table would show it.
+    std::function<void(QStringList &)> graphTable = {};
+    // The printed page of the indicators or a balance form, changed as a faulty printout would print it.
+    std::function<void(QString &)> printedPage = {};
 };
+
+// A printed page whose first amount ("1.234,56") is printed nowhere on it.
+void theFirstAmountPrintedNowhere(QString &page)
+{
+    static const QRegularExpression amount(QStringLiteral("-?\\d{1,3}(\\.\\d{3})*,\\d\\d\\b"));
+    const auto m = amount.match(page);
+    if (m.hasMatch())
+        page.replace(m.captured(0), QStringLiteral("x"));
+}
+
+walk::Step forms(const char *form, const char *od, const char *dd)
+{
+    walk::Step s;
+    s.act = walk::Act::Forms;
+    s.kind = QByteArray(form) == "IPI" ? 1 : 0;
+    s.od = QLatin1String(od);
+    s.dd = QLatin1String(dd);
+    s.leave = walk::Leave::Kept;
+    return s;
+}
+
+walk::Step indicators(const char *od, const char *dd)
+{
+    walk::Step s;
+    s.act = walk::Act::Indicators;
+    s.od = QLatin1String(od);
+    s.dd = QLatin1String(dd);
+    s.leave = walk::Leave::Kept;
+    return s;
+}
+
+walk::Step graph(int kind, int side, const char *od, const char *dd)
+{
+    walk::Step s;
+    s.act = walk::Act::Graph;
+    s.kind = kind;
+    s.column = side;
+    s.od = QLatin1String(od);
+    s.dd = QLatin1String(dd);
+    s.leave = walk::Leave::Kept;
+    return s;
+}
 
 // A window whose statement's first kind shows a total other than the sum of its line.
 void totalNotTheSumOfItsLine(QStringList &grid)
@@ -151,6 +223,21 @@ long long centsOf(QString t)
 {
     t.remove(QLatin1Char(' ')).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
     return std::llround(t.toDouble() * 100);
+}
+
+// A graph's data table whose first line holds a hundred more than the chart (its SKUPAJ too,
+// so that the table still adds up).
+void aTableLineTheChartLacks(QStringList &table)
+{
+    auto bump = [](QString &line) {
+        QStringList cells = line.split(QLatin1Char('\t'));
+        cells[2] = amountText(centsOf(cells[2]) + 10000);
+        line = cells.join(QLatin1Char('\t'));
+    };
+    bump(table[1]);
+    for (int r = 2; r < table.size(); ++r)
+        if (table[r].split(QLatin1Char('\t')).value(1).trimmed() == QLatin1String("SKUPAJ"))
+            bump(table[r]);
 }
 
 // A window whose first centre's figure of a kind is a cent more than the sheet it prints (the
@@ -230,6 +317,78 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
                         "UPDATE drugi SET MESEC='202503'; DELETE FROM OBOL_KUMULATIVNI WHERE MESEC='202503';"
                         "INSERT INTO OBOL_KUMULATIVNI SELECT * FROM drugi;"),
          "money.stored"},
+        {"a month whose record names other days than its figures hold",
+         {login("DIREKTOR"), build(true, "01.03.2025", "31.03.2025")},
+         1,
+         sql("ZEV.MDB", "UPDATE OBOL_MESECI SET DATUMOD = '2025-03-10' WHERE MESEC = '202503'"),
+         "money.stored"},
+        {"a month built for part of its days, written again for them while a step asks for another month",
+         {login("DIREKTOR"), build(true, "01.04.2025", "20.04.2025"), build(true, "01.06.2025", "30.06.2025")},
+         2,
+         sql("ZEV.MDB", "CREATE TEMP TABLE polovica AS SELECT * FROM OBOL_KUMULATIVNI WHERE MESEC='202504';"
+                        "UPDATE polovica SET ZNESEK = ZNESEK * 0.5; DELETE FROM OBOL_KUMULATIVNI WHERE MESEC='202504';"
+                        "INSERT INTO OBOL_KUMULATIVNI SELECT * FROM polovica; INSERT INTO OBOL_KUMULATIVNI SELECT * FROM polovica;"),
+         nullptr},
+        {"a plan imported and confirmed, one row of the workbook not stored",
+         {login("DIREKTOR"), import(true)},
+         1,
+         sql("ZEV.MDB", "DELETE FROM plan WHERE rowid = (SELECT max(rowid) FROM plan)"),
+         "typing"},
+        {"a plan import answered Ne, the plan changed anyway",
+         {login("DIREKTOR"), import(false)},
+         1,
+         sql("ZEV.MDB", "DELETE FROM plan WHERE rowid = (SELECT min(rowid) FROM plan)"),
+         "typing"},
+        {"a plan import a limited user may not run",
+         {login("VODJA"), import(true)},
+         1,
+         nullptr,
+         nullptr},
+        {"a plan amount typed over, another row changed with it",
+         {login("DIREKTOR"), row("sifPLAN", walk::RowOp::Change, "1234,56", walk::CellLeave::Down)},
+         1,
+         sql("ZEV.MDB", "UPDATE plan SET opis = 'zasajeno' WHERE rowid = (SELECT min(rowid) FROM plan)"),
+         "typing"},
+        {"an indicator's new row dropped with Esc, stored anyway",
+         {login("DIREKTOR"), row("sifKAZALNIK", walk::RowOp::Add, "ŠOLA, VRTEC.", walk::CellLeave::Escape)},
+         1,
+         sql("ZEV.MDB", "INSERT INTO KAZALNIKI (AOP, IZVOR, OZNAKA, OPIS) VALUES ('903', 'W', 'WQ3', 'ŠOLA, VRTEC.')"),
+         "typing"},
+        {"an indicator's row deleted, its neighbour with it",
+         {login("DIREKTOR"), row("sifKAZALNIK", walk::RowOp::Remove, "", walk::CellLeave::Down)},
+         1,
+         sql("ZEV.MDB", "DELETE FROM KAZALNIKI WHERE rowid = (SELECT max(rowid) FROM KAZALNIKI)"),
+         "typing"},
+        {"a graph by months whose data table holds more than its chart",
+         {login("DIREKTOR"), graph(0, 2, "01.01.2025", "30.11.2025")},
+         1,
+         nullptr,
+         "output",
+         nullptr,
+         aTableLineTheChartLacks},
+        {"a pie of the kinds whose data table holds more than its chart",
+         {login("DIREKTOR"), graph(3, 0, "01.02.2025", "30.06.2025")},
+         1,
+         nullptr,
+         "output",
+         nullptr,
+         aTableLineTheChartLacks},
+        {"the indicators printed without the first figure the window shows",
+         {login("DIREKTOR"), indicators("01.03.2025", "31.03.2025")},
+         1,
+         nullptr,
+         "output",
+         nullptr,
+         nullptr,
+         theFirstAmountPrintedNowhere},
+        {"a balance form printed without the first amount it computed",
+         {login("DIREKTOR"), forms("IPI", "01.01.2025", "30.06.2025")},
+         1,
+         nullptr,
+         "output",
+         nullptr,
+         nullptr,
+         theFirstAmountPrintedNowhere},
         {"a period statement that lost a row",
          {login("DIREKTOR"), build(false, "01.04.2025", "30.06.2025")},
          1,
@@ -375,7 +534,7 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
         SCOPED_TRACE(p.name);
         const walk::Outcome clean = walk::run(p.steps);
         ASSERT_FALSE(clean.failure.has_value()) << "without the fault: " << clean.failure->text().toStdString();
-        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown});
+        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply, p.shown, p.graphTable, p.printedPage});
         if (p.invariant) {
             ASSERT_TRUE(out.failure.has_value());
             EXPECT_EQ(out.failure->invariant, QString::fromLatin1(p.invariant)) << out.failure->text().toStdString();

@@ -99,6 +99,13 @@ Outcome run(const std::vector<Step> &steps, const Plant &plant)
             plant.apply(in.folder());
         if (plant.shown && plant.afterStep == int(i) && model.shown)
             plant.shown(model.shown->grid);
+        if (plant.graphTable && plant.afterStep == int(i) && !model.graphTable.isEmpty())
+            plant.graphTable(model.graphTable);
+        if (plant.printedPage && plant.afterStep == int(i)) {
+            for (QString *page : {&model.indicatorsPrinted, &model.formPrinted})
+                if (!page->isEmpty())
+                    plant.printedPage(*page);
+        }
         ++out.steps;
         if (qEnvironmentVariableIsSet("ZEV_WALK_TRACE"))
             std::cerr << "[step " << i << "] " << steps[i].encode().toStdString()
@@ -137,7 +144,7 @@ std::vector<Step> shrink(const std::vector<Step> &steps, const Failure &failure,
             std::vector<Step> fewer = best;
             fewer.erase(fewer.begin() + long(i));
             Plant q = p;
-            if (q.apply || q.shown) {
+            if (q.apply || q.shown || q.graphTable || q.printedPage) {
                 if (int(i) == q.afterStep)
                     continue;
                 if (int(i) < q.afterStep)

@@ -18,6 +18,19 @@
 #include "support/pdfprinter.h"
 #include "support/pdfprinters.h"
 #include "oboledit/obollist.h"
+#include "oboledit/sifplan.h"
+#include "indicators/sifkazalnik.h"
+#include "dialogs/frmtisk.h"
+#include "graphs/rukgpod.h"
+#include "indicators/rukkazalniki.h"
+#include "ledger_reports/izpis_bilobrazcev.h"
+#include "core/tols.h"
+#include "platform/vb/convert.h"
+#include "graphs/rukgrafi.h"
+#include "platform/chart/chartview.h"
+#include "platform/office/opener.h"
+#include "platform/office/xlsfixture.h"
+#include "platform/vb/files.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/db/recordset.h"
@@ -40,6 +53,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -177,6 +191,45 @@ void typeKey(QWidget *w, QChar ch)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
+// A typed cell left as the step says: Enter, Down, Esc twice (the cell and the row's changes
+// dropped), or left open.
+void leaveCell(CellLeave how)
+{
+    switch (how) {
+    case CellLeave::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+    case CellLeave::Down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
+    case CellLeave::Escape:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case CellLeave::Open: break;
+    }
+}
+
+// The current row's cell of `column` typed over key by key and left as `how` says.
+void typeOver(codelists::CodeListWindow &w, int column, const QString &text, CellLeave how)
+{
+    w.Tabela->setFocus();
+    w.Tabela->setCol(column);
+    events();
+    for (const QChar ch : text)
+        typeKey(QApplication::focusWidget(), ch);
+    leaveCell(how);
+}
+
+// "Brisanje" of the list's toolbar, its questions answered as the step says.
+void pressDelete(codelists::CodeListWindow &w)
+{
+    if (grid::ToolbarButton *b = w.Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
+        w.Gumbi->click(*b);
+}
+
+// An amount as the grids and printouts write it ("-1.234,56").
+QString printedAmount(double v)
+{
+    return QLocale(QLocale::Slovenian).toString(v, 'f', 2).replace(QChar(0x2212), QLatin1Char('-'));
+}
+
 // The grid as it stands on the screen, one row a line, cells joined by a tab.
 QStringList gridText(const grid::FlexGrid &g)
 {
@@ -196,7 +249,11 @@ struct Session::State {
     const Installation &in;
     testsupport::EnvGuard homeEnv{"ZEV_HOME", in.folder()};
     const QString previousCurrent = QDir::currentPath();
-    ~State() { QDir::setCurrent(previousCurrent); }
+    ~State()
+    {
+        office::setFileOpener({});
+        QDir::setCurrent(previousCurrent);
+    }
     testsupport::TempDir windir;
     testsupport::TempDir exports;
     testsupport::PdfOnlyPrinters printers;
@@ -211,6 +268,8 @@ struct Session::State {
 
     explicit State(const Installation &i) : in(i), prompter(i.folder())
     {
+        // A file the program hands to the desktop (a workbook it read or wrote) is opened by nobody.
+        office::setFileOpener([](const QString &) { return true; });
         modalAnswer.setInterval(20);
         QObject::connect(&modalAnswer, &QTimer::timeout, [this] {
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -245,6 +304,10 @@ struct Session::State {
         auto *d = obolprint::IzpisObol::instance(w.cumulative(), nullptr);
         if (!d || !d->isVisible())
             return {};
+        // "Izpis za izbrano stroškovno mesto", chosen as the user chooses it: the dialog outlives
+        // the window and keeps what an earlier print chose.
+        d->Option1->click();
+        events();
         // Each sheet the dialog hands to the print window is printed there as it comes (the
         // dialog waits for the window before it hands over the next one).
         QString text;
@@ -313,6 +376,51 @@ struct Session::State {
         return sw;
     }
 
+    // A window of the menu, found open or opened through the window registry as the menu opens it;
+    // nothing when it is gone again once the events have run (one that refuses as it opens).
+    QWidget *window(const QString &name)
+    {
+        QPointer<QWidget> w = shell::WindowRegistry::instance().openWindow(name);
+        if (!w)
+            w = shell::WindowRegistry::instance().show(name);
+        events();
+        return w.data();
+    }
+
+    // The same, a dialog it shows as it opens cancelled, as a user in passing cancels it.
+    QWidget *windowInPassing(const QString &name)
+    {
+        yes = false;
+        modalAnswer.start();
+        QWidget *w = window(name);
+        modalAnswer.stop();
+        return w;
+    }
+
+    // A window of typed days (its boxes `datumod` and `datumdo`), opened in passing, the step's
+    // days typed into it key by key.
+    template <class W>
+    W *datedWindow(const QString &name, const Step &step)
+    {
+        auto *w = dynamic_cast<W *>(windowInPassing(name));
+        if (w) {
+            QApplication::setActiveWindow(w);
+            typeDate(w->datumod, step.od);
+            typeDate(w->datumdo, step.dd);
+        }
+        return w;
+    }
+
+    // The text of the PDF file a print names in its save dialog ("" when none was written).
+    QString printedText(const std::function<void()> &print)
+    {
+        prompter.lastSaved.clear();
+        print();
+        events();
+        const QString file = prompter.lastSaved;
+        return file.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(file) ? testsupport::pdfText(file) : QString();
+    }
+
     void leave(QWidget *w, Leave how)
     {
         if (!w)
@@ -369,7 +477,8 @@ Session::~Session()
 void Session::perform(const Step &step, Model &model)
 {
     auto &st = *s_;
-    st.prompter.yes = step.act == Act::Allocate || step.act == Act::Edit || step.act == Act::Delete || step.act == Act::Post
+    st.prompter.yes = step.act == Act::Allocate || step.act == Act::Edit || step.act == Act::Delete || step.act == Act::Post ||
+                              step.act == Act::Import || step.act == Act::Row
                           ? step.yes
                           : true;
     st.yes = st.prompter.yes;
@@ -377,6 +486,17 @@ void Session::perform(const Step &step, Model &model)
     model.editedCode.clear();
     model.typed.clear();
     model.posted.clear();
+    model.importRows.clear();
+    model.importAsked = false;
+    model.rowReached = model.rowConfirmed = false;
+    model.rowTyped = {};
+    model.graphPoints.clear();
+    model.graphTable.clear();
+    model.graphAxis.clear();
+    model.indicatorRows.clear();
+    model.indicatorsPrinted.clear();
+    model.formAmounts.clear();
+    model.formPrinted.clear();
     st.prompter.texts.clear();
     stepClock().start();
     stoppedByUser() = false;
@@ -430,13 +550,7 @@ void Session::perform(State &st, const Step &step, Model &model)
     }
     case Act::Open: {
         // A dialog a window shows as it opens is cancelled, as a user in passing cancels it.
-        st.yes = false;
-        st.modalAnswer.start();
-        QPointer<QWidget> w = shell::WindowRegistry::instance().openWindow(step.window);
-        if (!w)
-            w = shell::WindowRegistry::instance().show(step.window);
-        events();
-        st.modalAnswer.stop();
+        QPointer<QWidget> w = st.windowInPassing(step.window);
         if (w)
             st.leave(w, step.leave);
         break;
@@ -447,10 +561,7 @@ void Session::perform(State &st, const Step &step, Model &model)
         const QString code = list ? codeAt(st.in.folder(), *list, step.row) : QString();
         if (code.isEmpty())
             break;
-        QWidget *opened = shell::WindowRegistry::instance().openWindow(step.window);
-        if (!opened)
-            opened = shell::WindowRegistry::instance().show(step.window);
-        events();
+        QWidget *opened = st.window(step.window);
         auto *w = dynamic_cast<codelists::CodeListWindow *>(opened);
         if (!w)
             break;
@@ -468,24 +579,10 @@ void Session::perform(State &st, const Step &step, Model &model)
             break;
         }
         if (step.act == Act::Delete) {
-            if (grid::ToolbarButton *b = w->Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
-                w->Gumbi->click(*b);
+            pressDelete(*w);
         } else {
             model.typed = step.column == 0 ? renamedCode(st.in.folder(), *list, code, step.text) : step.text;
-            w->Tabela->setFocus();
-            w->Tabela->setCol(step.column);
-            events();
-            for (const QChar ch : model.typed)
-                typeKey(QApplication::focusWidget(), ch);
-            switch (step.cell) {
-            case CellLeave::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
-            case CellLeave::Down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
-            case CellLeave::Escape:
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                break;
-            case CellLeave::Open: break;
-            }
+            typeOver(*w, step.column, model.typed, step.cell);
         }
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
@@ -499,10 +596,7 @@ void Session::perform(State &st, const Step &step, Model &model)
         if (centres.isEmpty() || kinds.isEmpty())
             break;
         const QString centre = centres[step.row % centres.size()], kind = kinds[step.kindRow % kinds.size()];
-        QWidget *opened = shell::WindowRegistry::instance().openWindow(QStringLiteral("sifobol"));
-        if (!opened)
-            opened = shell::WindowRegistry::instance().show(QStringLiteral("sifobol"));
-        events();
+        QWidget *opened = st.window(QStringLiteral("sifobol"));
         auto *w = dynamic_cast<oboledit::ObolListWindow *>(opened);
         if (!w)
             break;
@@ -527,6 +621,208 @@ void Session::perform(State &st, const Step &step, Model &model)
         } else {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         }
+        events();
+        st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
+    case Act::Forms: {
+        // "Izpis bilančnih obrazcev": the days typed key by key, the form's code typed, "Dodaj"
+        // (the form computed and handed to the report printer), printed there to a PDF file.
+        QPointer<ledger_reports::Izpis_bilobrazcev> w =
+            st.datedWindow<ledger_reports::Izpis_bilobrazcev>(QStringLiteral("Izpis_bilobrazcev"), step);
+        if (!w)
+            break;
+        const QString form = step.kind ? QStringLiteral("IPI") : QStringLiteral("BS");
+        w->obrazec->combo->setEditText(form);
+        if (!w->obrazec->combo->validateNow())
+            break;
+        w->Option1->click(); // the amounts in euros with cents
+        w->Dodaj->click();
+        events();
+        auto *p = report::frmOTISK::instance();
+        if (!p->isLoaded())
+            break;
+        for (const QString &file : QDir(st.in.folder()).entryList({QStringLiteral("*.MDB")}, QDir::Files)) {
+            Sql db(QDir(st.in.folder()).filePath(file));
+            if (!db.tables().contains(QStringLiteral("izppost"), Qt::CaseInsensitive))
+                continue;
+            for (const QString &r : db.rows(QStringLiteral("SELECT trim(aop), printf('%.2f', ZNESEK1) FROM izppost WHERE obrazec = '%1' "
+                                                           "AND round(ZNESEK1, 2) > 0 ORDER BY aop")
+                                                .arg(form)))
+                model.formAmounts << r.section('|', 0, 0) + QLatin1Char('|') + printedAmount(r.section('|', 1).toDouble());
+        }
+        const int pdf = testsupport::pdfPrinterIndex();
+        if (pdf >= 0 && p->Comboprt->currentIndex() != pdf) {
+            p->Comboprt->setCurrentIndex(pdf);
+            p->Comboprt_Click();
+        }
+        model.formPrinted = st.printedText([p] { p->Commandtisk->click(); });
+        p->close();
+        events();
+        if (w)
+            st.leave(w, step.leave);
+        break;
+    }
+    case Act::Indicators: {
+        // "Kazalniki poslovanja": the days typed key by key, "Posodobi", then "Tiskanje" and the
+        // grid printer's "Tiskaj" to a PDF file, read back.
+        auto *w = st.datedWindow<indicators::RUKKazalniki>(QStringLiteral("RUKKazalniki"), step);
+        if (!w)
+            break;
+        w->osvezi->click();
+        events();
+        if (w->rs && w->rs->State() == db::adStateOpen && !w->busy()) {
+            // The figures as the grid writes them ("###,##0.00"), row by row.
+            auto figure = [](const vb::Variant &v) {
+                if (v.isNull() || v.isEmpty())
+                    return QString();
+                return printedAmount(vb::CDbl(v));
+            };
+            for (w->rs->MoveFirst(); !w->rs->EOF(); w->rs->MoveNext())
+                model.indicatorRows << QStringList{core::NzString(w->rs->Fields(QStringLiteral("AOP")).Value()).trimmed(),
+                                                   figure(w->rs->Fields(QStringLiteral("NADAN")).Value()),
+                                                   figure(w->rs->Fields(QStringLiteral("KUMULATIVNO")).Value()),
+                                                   figure(w->rs->Fields(QStringLiteral("PRIMERJAVA")).Value())}
+                                           .join(QLatin1Char('|'));
+            if (w->rs->RecordCount() > 0)
+                w->rs->MoveFirst();
+            w->Image2->click();
+            events();
+            if (dialogs::frmTISK::isLoaded()) {
+                model.indicatorsPrinted = st.printedText([] { dialogs::frmTISK::instance()->Commandtisk->click(); });
+                if (dialogs::frmTISK::isLoaded())
+                    dialogs::frmTISK::instance()->close();
+            }
+        }
+        st.leave(w, step.leave);
+        break;
+    }
+    case Act::Graph: {
+        // The graphs window: the days typed key by key, costs, revenues or both chosen, the
+        // graph's button clicked; then "TABELA S PODATKI" and the table read as it is shown.
+        auto *w = st.datedWindow<graphs::RUKGRAFI>(QStringLiteral("RUKGRAFI"), step);
+        if (!w)
+            break;
+        QRadioButton *side[] = {w->Ops, w->OpP, w->OpR};
+        side[step.column]->click();
+        QPushButton *button[] = {w->Command2, w->Command1, w->Command3, w->Command5};
+        const int builds = w->buildCount();
+        button[step.kind]->click();
+        events();
+        if (w->buildCount() > builds && !w->building()) {
+            const chart::ChartControl &c = *w->GRAPH1;
+            for (int sr = 1; sr <= c.columnCount(); ++sr)
+                for (int pt = 1; pt <= c.rowCount(); ++pt)
+                    if (const auto v = c.data(sr, pt))
+                        model.graphPoints << QStringLiteral("%1|%2|%3").arg(sr).arg(pt).arg(*v, 0, 'g', 17);
+            // A pie has no value axis: its values are the amounts themselves.
+            model.graphAxis = c.chartType() == chart::Pie2D ? QString() : c.valueAxisTitle();
+            if (c.columnCount() > 0 && c.rowCount() > 0) {
+                w->Tabela->click();
+                events();
+                if (auto *t = dynamic_cast<graphs::RukGpod *>(shell::WindowRegistry::instance().openWindow(QStringLiteral("RukGpod")))) {
+                    QApplication::setActiveWindow(t);
+                    events();
+                    model.graphTable = gridText(*t->Gridpod);
+                    st.leave(t, Leave::Close);
+                }
+            }
+        }
+        st.leave(w, step.leave);
+        break;
+    }
+    case Act::Row: {
+        // A row of the plan or of the indicators' definitions, as a user changes it in the grid:
+        // "Novi" and the new row's cells typed key by key, each left by Tab, the row written by
+        // Up or dropped by Esc twice; or the step's row found (by its place in the list shown)
+        // and its amount or description typed over and left as the step says; or "Brisanje".
+        const RowEditor *e = rowEditor(step.window);
+        if (!e)
+            break;
+        QWidget *opened = st.window(step.window);
+        auto *w = dynamic_cast<codelists::CodeListWindow *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        if (step.op == RowOp::Add) {
+            model.rowTyped = newRowOf(st.in.folder(), *e, step);
+            if (!model.rowTyped.cells.isEmpty()) {
+                w->Tabela->setFocus();
+                if (auto *list = dynamic_cast<oboledit::ObolListWindow *>(w))
+                    list->Novi();
+                else if (auto *k = dynamic_cast<indicators::sifKAZALNIK *>(w))
+                    k->Novi();
+                events();
+                model.rowReached = true;
+                // Tab between the cells, none after the last: Tab there goes on to the next row,
+                // which writes this one.
+                for (int c = 0; c < model.rowTyped.cells.size(); ++c) {
+                    if (c > 0)
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    for (const QChar ch : model.rowTyped.cells[c])
+                        typeKey(QApplication::focusWidget(), ch);
+                    events();
+                }
+                model.rowConfirmed = step.cell != CellLeave::Escape;
+                if (step.cell == CellLeave::Escape)
+                    leaveCell(step.cell);
+                else
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            }
+        } else if (w->rs && w->rs->State() == db::adStateOpen && w->rs->RecordCount() > 0) {
+            w->rs->MoveFirst();
+            for (long k = step.row % w->rs->RecordCount(); k > 0 && !w->rs->EOF(); --k)
+                w->rs->MoveNext();
+            model.rowReached = !w->rs->EOF();
+            if (model.rowReached && step.op == RowOp::Remove) {
+                model.rowConfirmed = step.yes;
+                pressDelete(*w);
+            } else if (model.rowReached) {
+                model.rowTyped = {{step.text}, {e->changeField}};
+                model.rowConfirmed = step.cell != CellLeave::Escape;
+                typeOver(*w, e->changeColumn, step.text, step.cell);
+            }
+        }
+        events();
+        st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
+        break;
+    }
+    case Act::Import: {
+        // The plan's workbook PLAN.XLS written into the program folder: a sheet with the cost
+        // centres in its first row from column C, the kinds in column A, the amounts between;
+        // then "Uvozi iz excela" from the plan's menu, its question answered as the step says.
+        const QStringList rows = planWorkbookRows(st.in.folder(), step.row);
+        if (rows.isEmpty())
+            break;
+        QStringList centres, kinds;
+        for (const QString &r : rows) {
+            if (!centres.contains(r.section('|', 0, 0)))
+                centres << r.section('|', 0, 0);
+            if (!kinds.contains(r.section('|', 1, 1)))
+                kinds << r.section('|', 1, 1);
+        }
+        using xlsfixture::Cell;
+        std::vector<Cell> cells{{0, 0, Cell::Text, 0, QStringLiteral("VS")}, {0, 1, Cell::Text, 0, QStringLiteral("Opis")}};
+        for (int c = 0; c < centres.size(); ++c)
+            cells.push_back({0, 2 + c, Cell::Integer, centres[c].toDouble(), {}});
+        for (int k = 0; k < kinds.size(); ++k)
+            cells.push_back({1 + k, 0, Cell::Integer, kinds[k].toDouble(), {}});
+        for (const QString &r : rows)
+            cells.push_back({1 + int(kinds.indexOf(r.section('|', 1, 1))), 2 + int(centres.indexOf(r.section('|', 0, 0))), Cell::Number,
+                             r.section('|', 2, 2).toLongLong() / 100.0, {}});
+        QFile book(QDir(vb::appPath()).filePath(QStringLiteral("PLAN.XLS")));
+        if (!book.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            break;
+        book.write(xlsfixture::workbook({{QStringLiteral("Plan"), cells}}));
+        book.close();
+        QWidget *opened = st.window(step.window);
+        auto *w = dynamic_cast<oboledit::sifPLAN *>(opened);
+        if (!w)
+            break;
+        QApplication::setActiveWindow(w);
+        model.importRows = rows;
+        model.importAsked = w->mnuuvoz->isEnabled();
+        w->mnuuvoz->trigger();
         events();
         st.leave(w, step.leave == Leave::Kept ? Leave::Zapri : step.leave);
         break;
@@ -613,6 +909,8 @@ void Session::perform(State &st, const Step &step, Model &model)
             model.shown = Model::Shown{step.cumulative, activated->first, activated->second};
             model.shown->grid = gridText(*w->Gridpod);
             model.shown->exactColumns = w->Option1->isChecked();
+            if (w->Lrazlog && !w->Lrazlog->isHidden())
+                model.shown->emptied = w->Lrazlog->text();
             auto *zev = dynamic_cast<obol::ZevObol *>(w);
             if (step.printed && zev && zev->menutiskaj && zev->menutiskaj->isEnabled()) {
                 // "Tiskaj": the sheet of the first centres from the list's first, to a PDF file.

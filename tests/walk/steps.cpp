@@ -14,6 +14,9 @@ const char *const kLeaveNames[] = {"Zapri", "Close", "Escape", "Kept"};
 const char *const kKindNames[] = {"default", "keys", "factors", "komunala-year"};
 const char *const kCellNames[] = {"Enter", "Down", "Escape", "Open"};
 const char *const kDuringNames[] = {"", "click", "again", "close", "other"};
+const char *const kRowOpNames[] = {"change", "add", "delete"};
+const char *const kGraphNames[] = {"months", "centres", "accounts", "kinds"};
+const char *const kSideNames[] = {"costs", "revenues", "both"};
 
 // Descriptions as users type them: letters of the language, digits, a comma and a dot.
 const char *const kDescriptions[] = {"Čistilni servis", "Prodaja 2", "Uprava Žalec", "Šola, vrtec.", "Opis 7"};
@@ -110,6 +113,24 @@ QString Step::encode() const
             .arg(row)
             .arg(kindRow)
             .arg(text, QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
+    case Act::Forms:
+        return QStringLiteral("forms form=%1 od=%2 dd=%3 leave=%4").arg(kind ? QStringLiteral("IPI") : QStringLiteral("BS"), od, dd, l);
+    case Act::Indicators: return QStringLiteral("indicators od=%1 dd=%2 leave=%3").arg(od, dd, l);
+    case Act::Graph:
+        return QStringLiteral("graph by=%1 side=%2 od=%3 dd=%4 leave=%5")
+            .arg(QLatin1String(kGraphNames[kind]), QLatin1String(kSideNames[column]), od, dd, l);
+    case Act::Row:
+        // The text last: it may hold spaces.
+        return QStringLiteral("row list=%1 op=%2 row=%3 kind=%4 cell=%5 answer=%6 leave=%7 text=%8")
+            .arg(window, QLatin1String(kRowOpNames[int(op)]))
+            .arg(row)
+            .arg(kindRow)
+            .arg(QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, text);
+    case Act::Import:
+        return QStringLiteral("import list=%1 rows=%2 answer=%3 leave=%4")
+            .arg(window)
+            .arg(row)
+            .arg(yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
     case Act::Delete:
         return QStringLiteral("delete list=%1 row=%2 answer=%3 leave=%4")
             .arg(window)
@@ -159,6 +180,41 @@ std::optional<Step> Step::decode(const QString &line)
         s.row = field(line, QStringLiteral("centre")).toInt();
         s.kindRow = field(line, QStringLiteral("kind")).toInt();
         s.text = field(line, QStringLiteral("amount"));
+    } else if (verb == QLatin1String("forms")) {
+        s.act = Act::Forms;
+        s.kind = field(line, QStringLiteral("form")) == QLatin1String("IPI") ? 1 : 0;
+        s.od = field(line, QStringLiteral("od"));
+        s.dd = field(line, QStringLiteral("dd"));
+    } else if (verb == QLatin1String("indicators")) {
+        s.act = Act::Indicators;
+        s.od = field(line, QStringLiteral("od"));
+        s.dd = field(line, QStringLiteral("dd"));
+    } else if (verb == QLatin1String("graph")) {
+        s.act = Act::Graph;
+        for (int i = 0; i < 4; ++i)
+            if (field(line, QStringLiteral("by")) == QLatin1String(kGraphNames[i]))
+                s.kind = i;
+        for (int i = 0; i < 3; ++i)
+            if (field(line, QStringLiteral("side")) == QLatin1String(kSideNames[i]))
+                s.column = i;
+        s.od = field(line, QStringLiteral("od"));
+        s.dd = field(line, QStringLiteral("dd"));
+    } else if (verb == QLatin1String("row")) {
+        s.act = Act::Row;
+        s.window = field(line, QStringLiteral("list"));
+        const QString op = field(line, QStringLiteral("op"));
+        for (int i = 0; i < 3; ++i)
+            if (op == QLatin1String(kRowOpNames[i]))
+                s.op = RowOp(i);
+        s.row = field(line, QStringLiteral("row")).toInt();
+        s.kindRow = field(line, QStringLiteral("kind")).toInt();
+        const int at = line.indexOf(QStringLiteral(" text="));
+        if (at >= 0)
+            s.text = line.mid(at + 6);
+    } else if (verb == QLatin1String("import")) {
+        s.act = Act::Import;
+        s.window = field(line, QStringLiteral("list"));
+        s.row = field(line, QStringLiteral("rows")).toInt();
     } else if (verb == QLatin1String("edit") || verb == QLatin1String("delete")) {
         s.act = verb == QLatin1String("edit") ? Act::Edit : Act::Delete;
         s.window = field(line, QStringLiteral("list"));
@@ -197,12 +253,12 @@ std::vector<Step> generate(std::uint32_t seed, int count)
         if (roll < 8) {
             s.act = Act::Login;
             s.user = QString::fromLatin1(walkUsers()[size_t(pick(0, int(walkUsers().size()) - 1))].name);
-        } else if (roll < 42) {
+        } else if (roll < 38) {
             s.act = Act::Build;
-        } else if (roll < 68) {
+        } else if (roll < 62) {
             s.act = Act::Allocate;
             s.yes = pick(0, 2) != 0;
-        } else if (roll < 78) {
+        } else if (roll < 72) {
             s.act = Act::Edit;
             s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
             s.row = pick(0, 999);
@@ -213,7 +269,7 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.yes = pick(0, 2) != 0;
             if (s.leave == Leave::Kept) // a window still open holds an unwritten row: the step leaves it
                 s.leave = Leave::Zapri;
-        } else if (roll < 86) {
+        } else if (roll < 80) {
             s.act = Act::Post;
             const QDate d(kWalkYear, pick(1, 12), pick(1, 28));
             s.od = typed(d, rng);
@@ -224,14 +280,48 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.yes = pick(0, 2) != 0;
             if (s.leave == Leave::Kept)
                 s.leave = Leave::Zapri;
-        } else if (roll < 88) {
+        } else if (roll < 82) {
             s.act = Act::Delete;
             s.window = QString::fromLatin1(codeLists()[size_t(pick(0, int(codeLists().size()) - 1))].window);
             s.row = pick(0, 999);
             s.yes = pick(0, 2) != 0;
-        } else if (roll < 93) {
+        } else if (roll < 87) {
             s.act = Act::Open;
             s.window = openableWindows()[pick(0, int(openableWindows().size()) - 1)];
+        } else if (roll < 90) {
+            // A row of the plan or of the indicators' definitions: an amount or a description
+            // typed over, a new row, or one deleted.
+            s.act = Act::Row;
+            s.window = QString::fromLatin1(rowEditors()[size_t(pick(0, int(rowEditors().size()) - 1))].window);
+            s.op = RowOp(pick(0, 2));
+            s.row = pick(0, 999);
+            s.kindRow = pick(0, 999);
+            s.text = s.window == QLatin1String("sifPLAN")
+                         ? QStringLiteral("%1,%2").arg(pick(1, 99999)).arg(pick(0, 99), 2, 10, QLatin1Char('0'))
+                         : QString::fromUtf8(kDescriptions[pick(0, int(std::size(kDescriptions)) - 1)]).toUpper();
+            s.cell = CellLeave(pick(0, 3));
+            s.yes = pick(0, 2) != 0;
+            if (s.leave == Leave::Kept)
+                s.leave = Leave::Zapri;
+        } else if (roll < 93) {
+            s.act = Act::Graph;
+            s.kind = pick(0, 3);
+            s.column = pick(0, 2);
+            const auto [a, b] = days(rng);
+            s.od = typed(a, rng);
+            s.dd = typed(b, rng);
+        } else if (roll < 96) {
+            // The indicators or a balance form, computed for typed days and printed.
+            s.act = pick(0, 1) ? Act::Indicators : Act::Forms;
+            s.kind = pick(0, 1);
+            const auto [a, b] = days(rng);
+            s.od = typed(a, rng);
+            s.dd = typed(b, rng);
+        } else if (roll < 98) {
+            s.act = Act::Import;
+            s.window = QStringLiteral("sifPLAN");
+            s.row = pick(0, 9999);
+            s.yes = pick(0, 2) != 0;
         } else {
             s.act = Act::Entry;
             s.komunala = pick(0, 1) == 1;

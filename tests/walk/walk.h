@@ -25,7 +25,15 @@ enum class Act {
     Edit,      // a cell of a code list typed key by key (a code renamed, a description) and left
     Delete,    // a row of a code list deleted with "Brisanje", its questions answered
     Post,      // a direct posting typed into a new row of "Direktne knjižbe" and saved or dropped
+    Import,    // the plan's "Uvozi iz excela" from a workbook the walk writes, its question answered
+    Row,       // a row of an editor (the plan, Definicija kazalnikov) changed, added or deleted
+    Graph,     // a graph of the graphs window drawn for typed days, then its data table opened
+    Indicators, // the indicators evaluated ("Posodobi") for typed days and printed to a PDF file
+    Forms,     // a balance form ("Izpis bilančnih obrazcev") computed for typed days and printed to PDF
 };
+
+// What a Row step does to its editor's row.
+enum class RowOp { Change, Add, Remove };
 
 // How a typed cell is left: Enter (the row written when the window is left), Down (the row
 // written at once), Esc twice (the cell and the row's changes dropped), or the window closed
@@ -44,18 +52,22 @@ struct Step {
     QString user;               // Login
     bool cumulative = true;     // Build, Allocate: the cumulative window, else the period window
     QString od, dd;             // Build, Allocate: the texts typed into the date boxes
-    int kind = 0;               // Allocate: 0 default, 1 key table, 2 factors, 3 KOMUNALA year to date
+    int kind = 0;               // Allocate: 0 default, 1 key table, 2 factors, 3 KOMUNALA year to date;
+                                // Graph: 0 by months, 1 by centres, 2 by accounts, 3 by kinds
+                                // (and `column`: 0 costs, 1 revenues, 2 both)
     bool yes = true;            // every question of the step answered Da (else Ne)
     QString window;             // Open: the registered window's name; Edit, Delete: the code list's
     Leave leave = Leave::Close; // how the step's window is left
     bool komunala = false;      // Entry
-    int row = 0;                // Edit, Delete: the row of the list (by its code's order, wrapping)
+    int row = 0;                // Edit, Delete: the row of the list (by its code's order, wrapping);
+                                // Import: the seed of the workbook's rows
     int column = 0;             // Edit: 0 the code (renamed within its group), 1 the description
     QString text;               // Edit: what is typed (after the group head's code, for a code)
     CellLeave cell = CellLeave::Enter; // Edit
     bool exported = false;      // Build: the statement shown is transferred to a spreadsheet
     bool printed = false;       // Build: the statement shown is printed ("Tiskaj") to a PDF file
     During during = During::None; // Build, Allocate
+    RowOp op = RowOp::Change;   // Row: the field typed over (`text`), a new row, or "Brisanje"
     int kindRow = 0;            // Post: the kind (a leaf of the kinds' list, by order, wrapping);
                                 // its centre is `row` of the centres' leaves, its date `od`, its
                                 // amount `text`; saved (Down) or dropped (Escape) by `cell`
@@ -82,6 +94,10 @@ struct Plant {
     std::function<void(const QString &folder)> apply;
     // Changes the statement grid the step's window showed, as a faulty window would show it.
     std::function<void(QStringList &grid)> shown;
+    // Changes the data table a Graph step read, as a faulty table would show it.
+    std::function<void(QStringList &table)> graphTable = {};
+    // Changes the text of the page an Indicators or Forms step printed.
+    std::function<void(QString &page)> printedPage = {};
 };
 
 struct Outcome {

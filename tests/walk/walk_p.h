@@ -25,7 +25,8 @@ inline constexpr int kWalkYear = 2025;
 QDate walkToday();
 
 // Which installation the walk copies for a sequence: "" the demo firm, "small-inventory" the demo
-// firm with a small inventory (ZEV_WALK_INSTALLATION sets it for a run).
+// firm with a small inventory, "earlier-version" the demo firm with an own database of the
+// earlier version (ZEV_WALK_INSTALLATION sets it for a run).
 void setInstallationKind(const QString &kind);
 
 // A copy of the walk's demo installation (written once per program by the demo writer, small)
@@ -109,6 +110,26 @@ std::optional<QStringList> directorsGrid(const QString &folder, bool cumulative,
 std::optional<QDate> readTyped(const QString &text);
 QString dmy(const QDate &d); // "dd.mm.yyyy"
 
+// An editor of rows without a code of their own (the plan, Definicija kazalnikov): its window,
+// file and table, the columns of a row's image (SQL expressions, joined by "|"), the grid column
+// and image field a change types into, and what a new row types, cell by cell from the first.
+struct RowEditor {
+    const char *window, *file, *table;
+    QStringList image;
+    int changeColumn, changeField;
+};
+const std::vector<RowEditor> &rowEditors();
+const RowEditor *rowEditor(const QString &window);
+// Every row of the editor's table as its image, sorted.
+QStringList rowImages(const QString &folder, const RowEditor &e);
+// The cells a new row types (a seeded choice of the installation's codes and the step's text),
+// and the image fields they fill, in the same order.
+struct NewRow {
+    QStringList cells;
+    QList<int> fields;
+};
+NewRow newRowOf(const QString &folder, const RowEditor &e, const Step &step);
+
 // What the invariants know of the steps so far: the days the user asked each stored month to be
 // built for, the statements the windows showed, the typed texts of the last step.
 struct Model {
@@ -121,6 +142,9 @@ struct Model {
         // levels), as `exactColumns` says.
         QStringList grid;
         bool exactColumns = false;
+        // The words over an emptied grid ("Obol ni prikazan. …"): the window shows no statement
+        // of these days ("" when it shows one).
+        QString emptied;
         // The spreadsheet the step transferred the statement into ("" none), and whether the
         // step asked for one.
         QString exported;
@@ -145,7 +169,34 @@ struct Model {
     // reading), and whether it was confirmed (left by Down) or dropped.
     QString posted;
     bool postConfirmed = false;
+    // An Import step: the plan rows of the workbook it wrote ("strm|vsp|cents", sorted), and
+    // whether it asked for the import at all (a limited user finds the command disabled).
+    QStringList importRows;
+    bool importAsked = false;
+    // A Graph step: the chart's values (series, point, value, one a line) and the value axis'
+    // title (none for a pie), and its data table as shown (one row a line, cells joined by a tab); empty when the
+    // step drew none.
+    QStringList graphPoints, graphTable;
+    QString graphAxis;
+    // An Indicators step: the figures the window shows after it ("AOP|Začetno stanje|V obdobju|
+    // Primerjava", as the grid writes them), and the text of the page printed ("" none).
+    QStringList indicatorRows;
+    QString indicatorsPrinted;
+    // A Forms step: the form's amounts above 0 as stored by its computation ("aop|1.234,56"),
+    // and the text of the page printed ("" none).
+    QStringList formAmounts;
+    QString formPrinted;
+    // A Row step: whether it reached a row (the editor opened on rows), what it typed, and
+    // whether the typing was confirmed (not dropped with Esc).
+    bool rowReached = false, rowConfirmed = false;
+    NewRow rowTyped;
 };
+
+// The rows of the plan's workbook an Import step writes (seeded; "strm|vsp|cents" sorted): cost
+// centres of the installation's list, kinds of four digits, amounts above 0 with cents.
+QStringList planWorkbookRows(const QString &folder, int seed);
+// The plan as stored, with plain SQL, in the same shape.
+QStringList planRows(const QString &folder);
 
 // Every invariant: `before` runs before a step (snapshots), `after` checks after it.
 class Invariants {

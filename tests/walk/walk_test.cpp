@@ -130,3 +130,29 @@ TEST(WalkInstallations, TheSmallInventorysIssuesAreInEveryStatement)
     EXPECT_FALSE(out.failure.has_value()) << out.failure->text().toStdString();
     EXPECT_EQ(out.steps, int(steps.size()));
 }
+
+// The own database of the earlier version: allocation rows without their days and no record of
+// the days of stored months. Runs of every kind in both windows, statements of whole and part
+// months, then sequences of the fixed seeds: every invariant holds after every step.
+TEST(WalkInstallations, TheEarlierVersionsOwnDatabaseKeepsEveryInvariant)
+{
+    walk::setInstallationKind(QStringLiteral("earlier-version"));
+    std::vector<walk::Step> steps;
+    for (const char *line : {"login user=DIREKTOR", "build window=cumulative od=01.03.2025 dd=31.03.2025 leave=Kept",
+                             "allocate window=cumulative od=01.03.2025 dd=31.03.2025 kind=default answer=Da leave=Kept",
+                             "allocate window=period od=01.04.2025 dd=30.04.2025 kind=keys answer=Da leave=Zapri",
+                             "build window=period od=01.05.2025 dd=20.05.2025 leave=Close",
+                             "allocate window=cumulative od=01.01.2025 dd=31.05.2025 kind=factors answer=Da leave=Kept",
+                             "entry name=KOMUNALA",
+                             "allocate window=cumulative od=01.06.2025 dd=30.06.2025 kind=komunala-year answer=Da leave=Kept",
+                             "login user=VODJA", "build window=cumulative od=01.03.2025 dd=31.03.2025 leave=Kept"})
+        steps.push_back(*walk::Step::decode(QString::fromLatin1(line)));
+    const walk::Outcome out = walk::run(steps);
+    EXPECT_FALSE(out.failure.has_value()) << "step " << out.failedStep << ": " << out.failure->text().toStdString();
+    EXPECT_EQ(out.steps, int(steps.size()));
+    for (const std::uint32_t seed : {47u, 52u}) {
+        const walk::Outcome o = walk::run(walk::generate(seed, 10));
+        EXPECT_FALSE(o.failure.has_value()) << "seed " << seed << ", step " << o.failedStep << ": " << o.failure->text().toStdString();
+    }
+    walk::setInstallationKind(QString());
+}
