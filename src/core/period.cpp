@@ -39,9 +39,9 @@ vb::Date ReadPeriodDate(const QString &text, const QString &source, const QStrin
     // Read by the one reader of typed dates: the date checked is the date acted on.
     const vb::TypedDate d = vb::readTypedDate(text);
     if (d.fault == vb::TypedDateFault::YearOutOfRange)
-        throw vb::Error(vb::err::TypeMismatch, source, vb::typedDateRefusal(d, label, text));
+        throw vb::Error(vb::err::InvalidPropertyValue, source, vb::typedDateRefusal(d, label, text));
     if (!d.ok())
-        throw vb::Error(vb::err::TypeMismatch, source,
+        throw vb::Error(vb::err::InvalidPropertyValue, source,
                         QStringLiteral("V polju \"%1\" ni pravilen datum: \"%2\".").arg(label, text.trimmed()));
     return d.date;
 }
@@ -53,7 +53,7 @@ PeriodDates ReadPeriod(const QString &odText, const QString &doText, const QStri
     p.od = ReadPeriodDate(odText, source, odLabel);
     p.dd = ReadPeriodDate(doText, source, doLabel);
     if (IsPeriodInverted(p.od, p.dd))
-        throw vb::Error(vb::err::InvalidProcedureCall, source, InvertedPeriodMessage(what));
+        throw vb::Error(vb::err::InvalidPropertyValue, source, InvertedPeriodMessage(what));
     return p;
 }
 

@@ -30,7 +30,7 @@ const QString kSource = QStringLiteral("RUKGRAFI");
 void checkDate(const QString &text)
 {
     if (!vb::readTypedDate(text).ok())
-        throw vb::Error(vb::err::TypeMismatch, kSource,
+        throw vb::Error(vb::err::InvalidPropertyValue, kSource,
                         QStringLiteral("Datum \"%1\" ni veljaven.").arg(text));
 }
 
@@ -42,7 +42,7 @@ QString digits(const QString &text)
         allDigits = allDigits && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
     const int n = allDigits ? text.toInt() : 0;
     if (n < 1 || n > 15)
-        throw vb::Error(vb::err::TypeMismatch, kSource,
+        throw vb::Error(vb::err::InvalidPropertyValue, kSource,
                         QStringLiteral("Število mest \"%1\" ni celo število od 1 do 15.").arg(text));
     return text;
 }

@@ -105,14 +105,14 @@ void checkDates(const EvaluationInput &in)
                   {in.TP, "Primerjalno obdobje do:"}};
     for (const auto &f : fields)
         if (const vb::TypedDate d = vb::readTypedDate(f.text); !d.ok())
-            throw vb::Error(vb::err::TypeMismatch, kSource,
+            throw vb::Error(vb::err::InvalidPropertyValue, kSource,
                             vb::typedDateRefusal(d.empty() ? vb::TypedDate{vb::TypedDateFault::NotDate, {}} : d,
                                                  QString::fromUtf8(f.label), f.text));
     // An inverted period sums nothing and would be stored as the indicators' figures.
     if (core::IsPeriodInverted(fieldDate(in.F), fieldDate(in.T)))
-        throw vb::Error(vb::err::InvalidProcedureCall, kSource, core::InvertedPeriodMessage());
+        throw vb::Error(vb::err::InvalidPropertyValue, kSource, core::InvertedPeriodMessage());
     if (core::IsPeriodInverted(fieldDate(in.FP), fieldDate(in.TP)))
-        throw vb::Error(vb::err::InvalidProcedureCall, kSource,
+        throw vb::Error(vb::err::InvalidPropertyValue, kSource,
                         core::InvertedPeriodMessage(QStringLiteral("primerjalno obdobje")));
 }
 

@@ -32,12 +32,13 @@ TEST(Period, ReadingRefusesWithTheFieldOrThePeriodNamed)
 {
     QString text;
     EXPECT_EQ(testsupport::errorOf([] { core::ReadPeriod("32.03.2026", "31.03.2026", "Test"); }, &text),
-              vb::err::TypeMismatch);
+              vb::err::InvalidPropertyValue);
     EXPECT_EQ(text, "V polju \"Obdobje od\" ni pravilen datum: \"32.03.2026\".");
     EXPECT_EQ(testsupport::errorOf([] { core::ReadPeriod("01.03.2026", " ", "Test", "Od:", "Do:"); }, &text),
-              vb::err::TypeMismatch);
+              vb::err::InvalidPropertyValue);
     EXPECT_EQ(text, "V polju \"Do:\" ni pravilen datum: \"\".");
-    EXPECT_NE(testsupport::errorOf([] { core::ReadPeriod("31.03.2026", "01.03.2026", "Test"); }, &text), 0);
+    EXPECT_EQ(testsupport::errorOf([] { core::ReadPeriod("31.03.2026", "01.03.2026", "Test"); }, &text),
+              vb::err::InvalidPropertyValue);
     EXPECT_EQ(text, "Obdobje se začne za svojim koncem (datum od je kasnejši od datuma do). Popravite datuma!");
     const core::PeriodDates p = core::ReadPeriod("01.03.2026", "31.03.2026", "Test");
     EXPECT_EQ(p.od.serial, vb::DateSerial(2026, 3, 1).serial);

@@ -120,9 +120,9 @@ TEST(GraphQueries, DigitCombosAndDatesAreCheckedBeforeAnythingIsSent)
         EXPECT_EQ(errorOf([&] { rankedQuery(GraphKind::VS, k); }), 0) << c.digits;
     }
     GraphChoice bad = choice('O', "32.01.2012");
-    EXPECT_EQ(errorOf([&] { monthlyQuery(bad); }), vb::err::TypeMismatch);
+    EXPECT_EQ(errorOf([&] { monthlyQuery(bad); }), vb::err::InvalidPropertyValue);
     bad = choice('O', "01.01.2012", "x') or ('1'='1");
-    EXPECT_EQ(errorOf([&] { rankedQuery(GraphKind::VS, bad); }), vb::err::TypeMismatch);
+    EXPECT_EQ(errorOf([&] { rankedQuery(GraphKind::VS, bad); }), vb::err::InvalidPropertyValue);
 }
 
 TEST(GraphQueries, SortsPassesAndLedgers)

@@ -268,8 +268,9 @@ TEST_F(GraphsWindowTest, AFailedBuildReportsAndKeepsTheChart)
     w->datumod->setMaskedText("32.01.2011");
     w->Command2->click();
     ASSERT_EQ(prompter.calls().size(), 1u);
-    EXPECT_EQ(prompter.last().title, "Napaka");
-    EXPECT_TRUE(prompter.last().text.startsWith("Številka napake: "));
+    // A date typed wrong is refused in words naming the field, not as a fault of the program.
+    EXPECT_EQ(prompter.last().title, "Opozorilo");
+    EXPECT_EQ(prompter.last().text, "V polju \"Obdobje od\" ni pravilen datum: \"32.01.2011\".");
     EXPECT_TRUE(w->Command2->isEnabled());
     EXPECT_EQ(legendRows(), before);
     EXPECT_EQ(graph().graphTitles[itemTT], title);

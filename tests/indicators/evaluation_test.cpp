@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "support/vberror.h"
 
+#include "platform/vb/error.h"
 #include "platform/vb/datetime.h"
 
 #include <gtest/gtest.h>
@@ -260,7 +261,7 @@ TEST(IndicatorEvaluation, DatesAreCheckedFirst)
     EvaluationInput in = kMarch;
     in.TP = QStringLiteral("31.02.2011");
     QString description;
-    EXPECT_EQ(testsupport::errorOf([&] { indicators::checkDates(in); }, &description), 13);
+    EXPECT_EQ(testsupport::errorOf([&] { indicators::checkDates(in); }, &description), vb::err::InvalidPropertyValue);
     EXPECT_TRUE(description.contains(QStringLiteral("Primerjalno obdobje do:")));
     EXPECT_EQ(testsupport::errorOf([&] { indicators::checkDates(kMarch); }), 0);
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/errorbox.h"
 
 #include "platform/db/dberror.h"
+#include "platform/vb/error.h"
 #include "platform/ui/prompter.h"
 
 namespace ui {
@@ -17,7 +18,8 @@ void showErrorBox(const QString &label, long number, const QString &source,
 {
     // The database's refusal of a row the session's user may not write is in words already
     // (who, which table, why, who may): it is a warning to the user, not a fault of the program.
-    if (number == db::dberr::NotPermitted) {
+    // So is a value the user typed that the program refuses, with the field and why.
+    if (number == db::dberr::NotPermitted || number == vb::err::InvalidPropertyValue) {
         prompter().msgBox(description, vbExclamation, QStringLiteral("Opozorilo"));
         return;
     }

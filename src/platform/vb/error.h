@@ -40,6 +40,9 @@ constexpr long InvalidUseOfNull = 94;
 constexpr long FileNotFound = 53;
 constexpr long PathNotFound = 76;
 constexpr long InvalidProcedureCall = 5;
+// A value the user typed that the program refuses in words (the field and why are in the
+// description): shown as a warning, not as a fault of the program.
+constexpr long InvalidPropertyValue = 380;
 } // namespace err
 
 // The description of a run-time error number as the user reads it, in Slovenian ("Neujemanje

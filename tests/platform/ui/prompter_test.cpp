@@ -141,6 +141,13 @@ TEST(ErrorBox, TextHasTheLabelAndNumberThenSourceAndDescription)
     ASSERT_EQ(p.calls().size(), 3u);
     EXPECT_EQ(p.calls()[2].title, "Opozorilo");
     EXPECT_EQ(p.calls()[2].text, QStringLiteral("Uporabnik X ne sme spremeniti zapisa tabele NALOGI."));
+
+    // So is a typed value the program refuses, naming the field.
+    p.answer(ui::vbOK);
+    ui::showErrorBox(vb::Error(380, "RUKGRAFI", "V polju \"Obdobje do\" ni pravilen datum: \"31.03.202\"."));
+    ASSERT_EQ(p.calls().size(), 4u);
+    EXPECT_EQ(p.calls()[3].title, "Opozorilo");
+    EXPECT_EQ(p.calls()[3].text, QStringLiteral("V polju \"Obdobje do\" ni pravilen datum: \"31.03.202\"."));
 }
 
 // Runs `act` on the first modal dialog that opens (polling, so exec() can start first).
