@@ -785,6 +785,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             QDate od, dd;
             QStringList closed;
             QStringList keyGroups; // closed by a key group's row of the utility run
+            QString lastRow;       // the rowid of its last row in `obol`
         };
         std::vector<Allocation> all;
         // An own database of the earlier version keeps no days on the rows (until a run adds
@@ -796,14 +797,15 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                  "SELECT izvor, coalesce(substr(%1,1,10), substr(Datum,1,8) || '01'), "
                  "coalesce(substr(%2,1,10), substr(Datum,1,10)), "
                  "group_concat(DISTINCT CASE WHEN v.PO = 'P' THEN trim(o.Strm) END), "
-                 "group_concat(DISTINCT CASE WHEN v.PO = 'P' AND o.Opis = 'REŽIJSKI PRIH (K)' THEN trim(o.Strm) END) "
+                 "group_concat(DISTINCT CASE WHEN v.PO = 'P' AND o.Opis = 'REŽIJSKI PRIH (K)' THEN trim(o.Strm) END), "
+                 "max(o.rowid) "
                  "FROM obol o LEFT JOIN g.OBOLVSP v ON v.vsp = o.VS WHERE izvor IS NOT NULL GROUP BY 1, 2, 3")
                                             .arg(days ? QStringLiteral("DelitevOd") : QStringLiteral("NULL"),
                                                  days ? QStringLiteral("DelitevDo") : QStringLiteral("NULL")))) {
             const QStringList c = r.split('|');
             all.push_back({c[0], QDate::fromString(c[1], Qt::ISODate), QDate::fromString(c[2], Qt::ISODate),
                            c[3] == QLatin1String("NULL") ? QStringList() : c[3].split(','),
-                           c[4] == QLatin1String("NULL") ? QStringList() : c[4].split(',')});
+                           c[4] == QLatin1String("NULL") ? QStringList() : c[4].split(','), c[5]});
         }
         for (size_t i = 0; i < all.size(); ++i) {
             for (size_t j = i + 1; j < all.size(); ++j) {
@@ -820,6 +822,14 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             }
         }
         for (const auto &a : all) {
+            // A direct posting dated in its days and booked after it leaves the allocation out of
+            // date: the centre shows the posting as not yet allocated, a true figure, until the
+            // run is made again.
+            if (!db.rows(QStringLiteral("SELECT 1 FROM obol WHERE coalesce(trim(izvor), '') = '' AND rowid > %1 AND "
+                                        "substr(Datum,1,10) BETWEEN '%2' AND '%3' LIMIT 1")
+                             .arg(a.lastRow, a.od.toString(Qt::ISODate), a.dd.toString(Qt::ISODate)))
+                     .isEmpty())
+                continue;
             for (const QString &c : a.closed) {
                 // A key group closes what its keys hand on: keys that do not add up leave the rest
                 // on the centre, which the run names and asks about first ("Ključi delitve se ne izidejo").
