@@ -48,22 +48,16 @@ std::unique_ptr<LongWork> LongWork::start(const QString &name, int partOfFrom)
         ui::prompter().msgBox(db::Connection::heldByTaskRefusal(name, held), ui::vbOKOnly | ui::vbExclamation, name);
         return nullptr;
     }
-    if (refuseInsideLongWork(name, partOfFrom))
-        return nullptr;
-    return std::make_unique<LongWork>(name);
-}
-
-bool refuseInsideLongWork(const QString &name, int partOfFrom)
-{
     const QStringList around = longWorkAround(partOfFrom);
-    if (around.isEmpty())
-        return false;
-    ui::prompter().msgBox(QStringLiteral("Opravila »%1« ni mogoče začeti, dokler teče %2. Počakajte, da se "
-                                         "opravilo konča, in ukaz ponovite.")
-                              .arg(name, around.size() == 1 ? QStringLiteral("opravilo ") + quotedNames(around)
-                                                            : QStringLiteral("opravila ") + quotedNames(around)),
-                          ui::vbOKOnly | ui::vbExclamation, name);
-    return true;
+    if (!around.isEmpty()) {
+        ui::prompter().msgBox(QStringLiteral("Opravila »%1« ni mogoče začeti, dokler teče %2. Počakajte, da se "
+                                             "opravilo konča, in ukaz ponovite.")
+                                  .arg(name, around.size() == 1 ? QStringLiteral("opravilo ") + quotedNames(around)
+                                                                : QStringLiteral("opravila ") + quotedNames(around)),
+                              ui::vbOKOnly | ui::vbExclamation, name);
+        return nullptr;
+    }
+    return std::make_unique<LongWork>(name);
 }
 
 QStringList longWorkRunning()

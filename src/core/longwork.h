@@ -51,10 +51,6 @@ private:
     friend QStringList longWorkRunning();
 };
 
-// When the caller runs inside the yields of long work begun at `partOfFrom` of the user's waits
-// or deeper, tells the user that `name` may be started when that work has ended, and returns true.
-bool refuseInsideLongWork(const QString &name, int partOfFrom);
-
 // The names of the long work running now, each once, oldest first.
 QStringList longWorkRunning();
 // The names of the long work whose yields the caller runs inside of (what a handler the user

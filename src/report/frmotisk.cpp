@@ -16,7 +16,6 @@
 #include "core/globals.h"
 #include "core/inifile.h"
 #include "core/ledgersums.h"
-#include "core/longwork.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "platform/ui/escape.h"
@@ -29,14 +28,12 @@
 #include "platform/print/printsurface.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
-#include "platform/vb/doevents.h"
 #include "platform/vb/numberread.h"
 #include "platform/ui/guardedapp.h"
 #include "platform/ui/settle.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -661,10 +658,6 @@ bool frmOTISK::definitionAllowed()
 
 bool frmOTISK::boxesAccepted()
 {
-    // Every run of the window (print, preview, export, fax) asked for inside the waits of long work
-    // begun since the window was shown waits for that work to end.
-    if (core::refuseInsideLongWork(QStringLiteral("Priprava izpisa"), shownDepth_))
-        return false;
     checkFields();
     return definitionAllowed() && grid::typedLeadingNumber(Kopij, QStringLiteral("Število kopij"), vb::NumberType::Long)
         && grid::typedLeadingNumber(Stranod, QStringLiteral("Strani"))
@@ -966,12 +959,6 @@ void frmOTISK::Timer1_Timer()
 void frmOTISK::CommandCancel_Click()
 {
     close();
-}
-
-void frmOTISK::showEvent(QShowEvent *e)
-{
-    shownDepth_ = vb::doEventsDepth;
-    QWidget::showEvent(e);
 }
 
 void frmOTISK::closeEvent(QCloseEvent *e)

@@ -114,7 +114,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
     frmOTISK();
@@ -134,10 +133,6 @@ private:
 
     bool loaded_ = false;
     bool running_ = false;
-    // The depth of the user's waits (vb::doEventsDepth) at which the window was shown: long work
-    // begun below it (a printout run over a list that hands it its requests) is work its runs are a
-    // part of; work begun since (a print from its preview) is work they wait for.
-    int shownDepth_ = 0;
     EngineState st_;
 };
 
