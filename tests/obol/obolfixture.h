@@ -1,4 +1,9 @@
 #pragma once
+#include <QStringList>
+
+#include <memory>
+#include <tuple>
+#include <vector>
 // A small firm for the OBOL build: the ledger, the code lists, the own database and the stock
 // database made from the program's schemas in a temporary folder, the settings and connections
 // as the start-up leaves them, a user of level "00", and the kinds lookup of a window.
@@ -27,6 +32,36 @@
 
 // Readable texts in the messages of failed expectations.
 #include "support/qstringprint.h"
+
+// A statement's grouped rows as the build's query gives them (SPO, kind, centre, ZNESEK), for the
+// grids' fills.
+using StatementRow = std::tuple<const char *, const char *, const char *, double>;
+inline std::shared_ptr<db::Recordset> statementRows(const std::vector<StatementRow> &rows)
+{
+    std::vector<db::ColumnDef> cols(4);
+    cols[0].name = "SPO";
+    cols[1].name = "skonto";
+    cols[2].name = "nalog";
+    cols[3].name = "ZNESEK";
+    cols[3].type = db::adCurrency;
+    std::vector<std::vector<vb::Variant>> data;
+    for (const auto &[spo, vs, nalog, z] : rows)
+        data.push_back({vb::Variant(QString::fromLatin1(spo)), vb::Variant(QString::fromLatin1(vs)),
+                        vb::Variant(QString::fromLatin1(nalog)), vb::Variant(vb::Currency::fromDouble(z))});
+    return db::Recordset::fromRows(cols, data);
+}
+
+// The window's list of cost centres: each code with the description "Mesto <code>".
+inline std::shared_ptr<db::Recordset> centreList(const QStringList &codes)
+{
+    std::vector<db::ColumnDef> cols(2);
+    cols[0].name = "nalog";
+    cols[1].name = "Opis";
+    std::vector<std::vector<vb::Variant>> data;
+    for (const QString &c : codes)
+        data.push_back({vb::Variant(c), vb::Variant(QStringLiteral("Mesto ") + c)});
+    return db::Recordset::fromRows(cols, data);
+}
 
 namespace oboltest {
 

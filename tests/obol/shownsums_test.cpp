@@ -19,33 +19,7 @@ using namespace oboltest;
 
 namespace {
 
-using Row = std::tuple<const char *, const char *, const char *, double>; // SPO, kind, nalog, ZNESEK
-
-std::shared_ptr<db::Recordset> shownSumsStatement(const std::vector<Row> &rows)
-{
-    std::vector<db::ColumnDef> cols(4);
-    cols[0].name = "SPO";
-    cols[1].name = "skonto";
-    cols[2].name = "nalog";
-    cols[3].name = "ZNESEK";
-    cols[3].type = db::adCurrency;
-    std::vector<std::vector<vb::Variant>> data;
-    for (const auto &[spo, vs, nalog, z] : rows)
-        data.push_back({vb::Variant(QString::fromLatin1(spo)), vb::Variant(QString::fromLatin1(vs)),
-                        vb::Variant(QString::fromLatin1(nalog)), vb::Variant(vb::Currency::fromDouble(z))});
-    return db::Recordset::fromRows(cols, data);
-}
-
-std::shared_ptr<db::Recordset> shownSumsList(const QStringList &codes)
-{
-    std::vector<db::ColumnDef> cols(2);
-    cols[0].name = "nalog";
-    cols[1].name = "Opis";
-    std::vector<std::vector<vb::Variant>> data;
-    for (const QString &c : codes)
-        data.push_back({vb::Variant(c), vb::Variant(QStringLiteral("Mesto ") + c)});
-    return db::Recordset::fromRows(cols, data);
-}
+using Row = StatementRow; // SPO, kind, nalog, ZNESEK
 
 // Two groups of kinds; "+" and "-" mark the added value, "INTER" the internal kinds.
 struct ShownKind {
@@ -170,8 +144,8 @@ TEST(ShownSums, EveryTotalOfBothStatementGridsIsTheSumOfTheFiguresShown)
     {
         SCOPED_TRACE("the cumulative window's statement grid");
         obol::StatementInput in;
-        in.rsObol = shownSumsStatement(kFractions);
-        in.nalogi = shownSumsList(centres);
+        in.rsObol = statementRows(kFractions);
+        in.nalogi = centreList(centres);
         in.rsVsp = f.state.rsVsp;
         in.unitTwips = 100;
         ASSERT_EQ(obol::polniTab(f.g, in), obol::FillEnd::Filled);
@@ -182,8 +156,8 @@ TEST(ShownSums, EveryTotalOfBothStatementGridsIsTheSumOfTheFiguresShown)
     {
         SCOPED_TRACE("the period window's statement grid");
         obol::PeriodStatementInput in;
-        in.rsObol = shownSumsStatement(kFractions);
-        in.nalogi = shownSumsList(centres);
+        in.rsObol = statementRows(kFractions);
+        in.nalogi = centreList(centres);
         in.rsVsp = f.state.rsVsp;
         in.unitTwips = 100;
         ASSERT_EQ(obol::polniTabPeriod(f.g, in), obol::FillEnd::Filled);
@@ -194,8 +168,8 @@ TEST(ShownSums, EveryTotalOfBothStatementGridsIsTheSumOfTheFiguresShown)
     {
         SCOPED_TRACE("the period window's comparison grid: the period, the comparison and the plan");
         obol::PeriodComparisonInput in;
-        in.rsObol = shownSumsStatement(kFractions);
-        in.rsObolP = shownSumsStatement(kFractions);
+        in.rsObol = statementRows(kFractions);
+        in.rsObolP = statementRows(kFractions);
         in.rsVsp = f.state.rsVsp;
         in.nalog = QStringLiteral("1");
         in.hasNalog = true;

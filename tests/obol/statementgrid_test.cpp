@@ -22,31 +22,9 @@ using obol::Level;
 
 namespace {
 
-std::shared_ptr<db::Recordset> statement(const std::vector<std::tuple<const char *, const char *, const char *, double>> &rows)
-{
-    std::vector<db::ColumnDef> cols(4);
-    cols[0].name = "SPO";
-    cols[1].name = "skonto";
-    cols[2].name = "nalog";
-    cols[3].name = "ZNESEK";
-    cols[3].type = db::adCurrency;
-    std::vector<std::vector<vb::Variant>> data;
-    for (const auto &[spo, vs, nalog, z] : rows)
-        data.push_back({vb::Variant(QString::fromLatin1(spo)), vb::Variant(QString::fromLatin1(vs)),
-                        vb::Variant(QString::fromLatin1(nalog)), vb::Variant(vb::Currency::fromDouble(z))});
-    return db::Recordset::fromRows(cols, data);
-}
+std::shared_ptr<db::Recordset> statement(const std::vector<StatementRow> &rows) { return statementRows(rows); }
 
-std::shared_ptr<db::Recordset> list(const QStringList &codes)
-{
-    std::vector<db::ColumnDef> cols(2);
-    cols[0].name = "nalog";
-    cols[1].name = "Opis";
-    std::vector<std::vector<vb::Variant>> data;
-    for (const QString &c : codes)
-        data.push_back({vb::Variant(c), vb::Variant(QStringLiteral("Mesto ") + c)});
-    return db::Recordset::fromRows(cols, data);
-}
+std::shared_ptr<db::Recordset> list(const QStringList &codes) { return centreList(codes); }
 
 // A firm whose kinds are the test's own.
 struct GridFirm : Firm {
