@@ -22,9 +22,16 @@ QString quotedNames(const QStringList &names)
         quoted << QStringLiteral("»%1«").arg(n);
     return quoted.join(QStringLiteral(", "));
 }
+
+unsigned long long &lastSerial()
+{
+    static unsigned long long serial = 0;
+    return serial;
+}
 } // namespace
 
-LongWork::LongWork(QString name) : name_(std::move(name)), depth_(vb::doEventsDepth)
+LongWork::LongWork(QString name)
+    : name_(std::move(name)), depth_(vb::doEventsDepth), serial_(WorkSerial{++lastSerial()})
 {
     runningWork().push_back(this);
 }
@@ -37,10 +44,10 @@ LongWork::~LongWork()
 
 std::unique_ptr<LongWork> LongWork::start(const QString &name)
 {
-    return start(name, 0);
+    return start(name, WorkSerial{0});
 }
 
-std::unique_ptr<LongWork> LongWork::start(const QString &name, int partOfFrom)
+std::unique_ptr<LongWork> LongWork::start(const QString &name, WorkSerial partOfUpTo)
 {
     // A task that holds a database's transaction (a build, an import, a run) is long work too.
     const QStringList held = db::Connection::databasesHeldByTasks();
@@ -48,16 +55,32 @@ std::unique_ptr<LongWork> LongWork::start(const QString &name, int partOfFrom)
         ui::prompter().msgBox(db::Connection::heldByTaskRefusal(name, held), ui::vbOKOnly | ui::vbExclamation, name);
         return nullptr;
     }
-    const QStringList around = longWorkAround(partOfFrom);
-    if (!around.isEmpty()) {
-        ui::prompter().msgBox(QStringLiteral("Opravila »%1« ni mogoče začeti, dokler teče %2. Počakajte, da se "
-                                             "opravilo konča, in ukaz ponovite.")
-                                  .arg(name, around.size() == 1 ? QStringLiteral("opravilo ") + quotedNames(around)
-                                                                : QStringLiteral("opravila ") + quotedNames(around)),
-                              ui::vbOKOnly | ui::vbExclamation, name);
+    if (refuseInsideLongWork(name, partOfUpTo))
         return nullptr;
-    }
     return std::make_unique<LongWork>(name);
+}
+
+WorkSerial longWorkSerial()
+{
+    return WorkSerial{lastSerial()};
+}
+
+bool refuseInsideLongWork(const QString &name, WorkSerial after)
+{
+    const QStringList around = longWorkAround(after);
+    if (around.isEmpty())
+        return false;
+    // Singular, dual and plural, as the names come.
+    const QString text = around.size() == 1
+        ? QStringLiteral("Opravila »%1« ni mogoče začeti, dokler teče opravilo %2. Počakajte, da se opravilo konča, "
+                         "in ukaz ponovite.")
+        : around.size() == 2
+        ? QStringLiteral("Opravila »%1« ni mogoče začeti, dokler tečeta opravili %2. Počakajte, da se opravili "
+                         "končata, in ukaz ponovite.")
+        : QStringLiteral("Opravila »%1« ni mogoče začeti, dokler tečejo opravila %2. Počakajte, da se opravila "
+                         "končajo, in ukaz ponovite.");
+    ui::prompter().msgBox(text.arg(name, quotedNames(around)), ui::vbOKOnly | ui::vbExclamation, name);
+    return true;
 }
 
 QStringList longWorkRunning()
@@ -71,14 +94,14 @@ QStringList longWorkRunning()
 
 QStringList longWorkAround()
 {
-    return longWorkAround(0);
+    return longWorkAround(WorkSerial{0});
 }
 
-QStringList longWorkAround(int fromDepth)
+QStringList longWorkAround(WorkSerial after)
 {
     QStringList out;
     for (const LongWork *w : runningWork())
-        if (vb::doEventsDepth > w->depth_ && w->depth_ >= fromDepth && !out.contains(w->name_))
+        if (vb::doEventsDepth > w->depth_ && w->serial_ > after && !out.contains(w->name_))
             out << w->name_;
     return out;
 }

@@ -22,6 +22,10 @@
 
 namespace core {
 
+// The order in which long work began: each work takes the next serial when it is registered, so
+// that a greater serial is work begun later. WorkSerial{0} is before any work.
+enum class WorkSerial : unsigned long long {};
+
 class LongWork {
 public:
     // Registers the work `name` as the user knows it ("Vrednost zalog", "Izpis vseh dopisov").
@@ -34,30 +38,40 @@ public:
     // task that holds a database's transaction: then the user is told which work runs and that
     // this one may be started when it has ended, and nullptr is returned.
     static std::unique_ptr<LongWork> start(const QString &name);
-    // As start, for work that is a part of the long work begun below the user's wait `partOfFrom`
-    // (vb::doEventsDepth when its window's run began): only work begun from that depth on refuses
-    // it. A preview that a printout run over a list opened inside its waits prints its sheets.
-    static std::unique_ptr<LongWork> start(const QString &name, int partOfFrom);
+    // As start, for work that is a part of the long work begun up to `partOfUpTo` (longWorkSerial()
+    // when its window was handed its request or its run began): only work begun later refuses it.
+    // A preview that a printout run over a list opened inside its waits prints its sheets.
+    static std::unique_ptr<LongWork> start(const QString &name, WorkSerial partOfUpTo);
 
     const QString &name() const { return name_; }
+    WorkSerial serial() const { return serial_; }
     // The work as the user knows it now (a progress window whose caption follows its stages).
     void rename(QString name) { name_ = std::move(name); }
 
 private:
     QString name_;
     int depth_ = 0; // how deep in the user's waits the work was started (vb::doEventsDepth)
+    WorkSerial serial_{};
     friend QStringList longWorkAround();
-    friend QStringList longWorkAround(int fromDepth);
+    friend QStringList longWorkAround(WorkSerial after);
     friend QStringList longWorkRunning();
 };
+
+// The serial of the last long work begun (whether or not it still runs): what a window records
+// when it is handed the work its runs are a part of.
+WorkSerial longWorkSerial();
+// When the caller runs inside the yields of long work begun after `after`, tells the user that
+// `name` may be started when that work has ended, and returns true. Work begun up to `after` (a
+// printout run over a list that handed the report printer its sheet) is work `name` is a part of.
+bool refuseInsideLongWork(const QString &name, WorkSerial after);
 
 // The names of the long work running now, each once, oldest first.
 QStringList longWorkRunning();
 // The names of the long work whose yields the caller runs inside of (what a handler the user
 // started meanwhile would work under).
 QStringList longWorkAround();
-// The same, counting only the work begun at `fromDepth` of the user's waits or deeper.
-QStringList longWorkAround(int fromDepth);
+// The same, counting only the work begun after `after`.
+QStringList longWorkAround(WorkSerial after);
 
 // "Opravilo »Vrednost zalog« še teče." and the like, for a list of names.
 QString longWorkRunningText(const QStringList &names);

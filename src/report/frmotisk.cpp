@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/inifile.h"
 #include "core/ledgersums.h"
+#include "core/longwork.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "platform/ui/escape.h"
@@ -333,6 +334,7 @@ void frmOTISK::Show()
 void frmOTISK::load()
 {
     loaded_ = true;
+    handedAt_ = core::longWorkSerial();
     Stranod->setText(QStringLiteral("1"));
     Strando->setText(QStringLiteral("99999"));
     TLrob->setText(QStringLiteral("0"));
@@ -658,6 +660,12 @@ bool frmOTISK::definitionAllowed()
 
 bool frmOTISK::boxesAccepted()
 {
+    // Every run of the window (print, preview, export, fax) asked for inside the waits of long work
+    // begun since the window was handed its report (a print from the preview of an earlier run, a
+    // stock total started meanwhile) waits for that work; the work that handed it the report (a
+    // printout run over a list waiting for its sheet) is work the run is a part of.
+    if (core::refuseInsideLongWork(QStringLiteral("Priprava izpisa"), handedAt_))
+        return false;
     checkFields();
     return definitionAllowed() && grid::typedLeadingNumber(Kopij, QStringLiteral("Število kopij"), vb::NumberType::Long)
         && grid::typedLeadingNumber(Stranod, QStringLiteral("Strani"))

@@ -2,6 +2,7 @@
 // The report printer window "Izpis na tiskalnik": lists the definitions of the report family a
 // caller hands over, takes the printer, the orientation, the copies, the page range and the
 // left margin, and prints, previews or writes the PDF of the chosen definition.
+#include "core/longwork.h"
 #include "report/document.h"
 #include "report/engine.h"
 #include "report/exportrun.h"
@@ -65,8 +66,10 @@ public:
     void Pokoncno_Click();
     // The checks on leaving the page and margin fields.
     void checkFields();
-    // The rules of the window's number boxes, applied by every action before it acts: a number a
-    // box cannot hold is refused by the box's name, the focus back in it; false then.
+    // The rules applied by every action of the window before it acts: inside the waits of long
+    // work begun since the window was handed its report the run is refused in words naming that
+    // work; a number a box cannot hold is refused by the box's name, the focus back in it; false
+    // then.
     bool boxesAccepted();
     // The chosen definition may be run: it reads none of the elements whose figures the request
     // refuses the user (Handover::figuresRefusal) and no table of cost centres' rows (which the
@@ -133,6 +136,10 @@ private:
 
     bool loaded_ = false;
     bool running_ = false;
+    // The last long work begun when the window was loaded with its report (core::longWorkSerial):
+    // work begun up to it (the printout run over a list that handed the report) is work the
+    // window's runs are a part of; work begun since is work they wait for.
+    core::WorkSerial handedAt_{};
     EngineState st_;
 };
 

@@ -138,7 +138,7 @@ Zaslon *Zaslon::load()
 Zaslon::Zaslon(QWidget *parent) : QWidget(parent)
 {
     g_current = this;
-    runDepth_ = vb::doEventsDepth;
+    runSerial_ = core::longWorkSerial();
     setObjectName(QStringLiteral("Zaslon"));
     setWindowTitle(QStringLiteral("Zaslonski pregled"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -241,7 +241,7 @@ Surface &Zaslon::picture() const
 
 void Zaslon::startRun()
 {
-    runDepth_ = vb::doEventsDepth;
+    runSerial_ = core::longWorkSerial();
     if (!isVisible() && !sizedToPage_)
         sizeToPage();
     canvas_->pageCount = 0;
@@ -458,11 +458,11 @@ void Zaslon::pokaziZOOMstran(int s, double F)
 void Zaslon::printPages(bool all)
 {
     // Printing lets the user's events run: long work from here to the end of the document. Started
-    // inside the yields of other long work begun since the pages were made (the preview's own run,
-    // another print from this window) it is refused in words, so that no pages are printed that
-    // are not yet all there; the work the preview is a part of (a printout run over a list that
-    // waits while the user previews its sheet) does not refuse it.
-    const auto work = core::LongWork::start(all ? Command2->text() : Command1->toolTip(), runDepth_);
+    // inside the yields of other long work begun since the pages began to be made (the preview's
+    // own run, another print from this window) it is refused in words, so that no pages are
+    // printed that are not yet all there; the work the preview is a part of (a printout run over a
+    // list that waits while the user previews its sheet) does not refuse it.
+    const auto work = core::LongWork::start(all ? Command2->text() : Command1->toolTip(), runSerial_);
     if (!work)
         return;
     const int index = Comboprt->currentIndex();

@@ -5,6 +5,7 @@
 // replaying the recorded entries. The window is modeless; closing it asks a run still drawing
 // into it to stop. What it shows lives in the preview page list and in a canvas shared with the
 // run, so both outlive the window.
+#include "core/longwork.h"
 #include "report/engine.h"
 
 #include <QImage>
@@ -115,9 +116,9 @@ private:
     std::unique_ptr<PrinterSurface> op_;
     QSize lastPictureSize_;
     bool sizedToPage_ = false;
-    // The depth of the user's waits (vb::doEventsDepth) at which the window's pages were made: long
-    // work begun below it is work the preview is a part of, not work its prints must wait for.
-    int runDepth_ = 0;
+    // The last long work begun when the window's pages began to be made (core::longWorkSerial): work
+    // begun up to it is work the preview is a part of, not work its prints must wait for.
+    core::WorkSerial runSerial_{};
 };
 
 } // namespace report

@@ -1,7 +1,8 @@
 // Printing from the report printer's preview on a real display: while the whole document is
-// printed, the user switches the firm, prints the current page from the same preview and asks
-// for Konec. The firm stays, the second print is refused in words, and the program ends after the
-// document is printed and saved, with every page of the preview in it.
+// printed, the user switches the firm, starts another print (the current page from the same
+// preview, or a new preview from the report printer's window) and asks for Konec. The firm stays,
+// the second print is refused in words, and the program ends after the document is printed and
+// saved, with every page of the preview in it.
 #include "xdisplay/switchandend.h"
 
 #include "core/longwork.h"
@@ -21,9 +22,16 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
-TEST(PreviewPrintOnRealDisplay, TheFirmSwitchAnotherPrintAndKonecWaitForThePrintOfTheWholeDocument)
+namespace {
+
+// What the user starts meanwhile, given the report printer's window and its preview.
+using Meanwhile = std::function<void(report::frmOTISK *, report::Zaslon *)>;
+
+void printWholeDocumentWhileTheUser(const Meanwhile &meanwhile, const QString &refusal)
 {
     xdisplay::DemoProgram p;
     ASSERT_TRUE(p.loaded);
@@ -74,7 +82,7 @@ TEST(PreviewPrintOnRealDisplay, TheFirmSwitchAnotherPrintAndKonecWaitForThePrint
         p, [&] { xdisplay::click(z->Command2); }, printing,
         [&] {
             if (z)
-                z->Command1->click();
+                meanwhile(r, z);
         },
         3);
     saveDialogs.stop();
@@ -89,9 +97,7 @@ TEST(PreviewPrintOnRealDisplay, TheFirmSwitchAnotherPrintAndKonecWaitForThePrint
     EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa"))
                 && run.boxes[0].contains(QStringLiteral("»Natisni celoten dokument«")))
         << run.boxes[0].toStdString();
-    EXPECT_EQ(run.boxes[1], QStringLiteral("Opravila »Natisni tekočo stran« ni mogoče začeti, dokler teče opravilo "
-                                           "»Natisni celoten dokument«. Počakajte, da se opravilo konča, in ukaz "
-                                           "ponovite."));
+    EXPECT_EQ(run.boxes[1], refusal);
     EXPECT_EQ(run.boxes[2], QStringLiteral("Opravilo »Natisni celoten dokument« še teče. Program se bo končal, ko se "
                                            "opravilo konča."));
     EXPECT_EQ(p.main->windowTitle(), firmTitle);
@@ -101,4 +107,25 @@ TEST(PreviewPrintOnRealDisplay, TheFirmSwitchAnotherPrintAndKonecWaitForThePrint
         const QByteArray bytes = pdf.readAll();
         EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), pages);
     }
+}
+
+} // namespace
+
+TEST(PreviewPrintOnRealDisplay, TheFirmSwitchAPrintOfThePageAndKonecWaitForThePrintOfTheWholeDocument)
+{
+    printWholeDocumentWhileTheUser([](report::frmOTISK *, report::Zaslon *z) { z->Command1->click(); },
+                                   QStringLiteral("Opravila »Natisni tekočo stran« ni mogoče začeti, dokler teče "
+                                                  "opravilo »Natisni celoten dokument«. Počakajte, da se opravilo "
+                                                  "konča, in ukaz ponovite."));
+}
+
+TEST(PreviewPrintOnRealDisplay, TheFirmSwitchANewPreviewAndKonecWaitForThePrintOfTheWholeDocument)
+{
+    printWholeDocumentWhileTheUser(
+        [](report::frmOTISK *r, report::Zaslon *) {
+            if (r)
+                r->Command2->click();
+        },
+        QStringLiteral("Opravila »Priprava izpisa« ni mogoče začeti, dokler teče opravilo »Natisni celoten "
+                       "dokument«. Počakajte, da se opravilo konča, in ukaz ponovite."));
 }
