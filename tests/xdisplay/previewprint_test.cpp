@@ -3,24 +3,18 @@
 // preview, or a new preview from the report printer's window) and asks for Konec. The firm stays,
 // the second print is refused in words, and the program ends after the document is printed and
 // saved, with every page of the preview in it.
+#include "xdisplay/reportprinterfixture.h"
 #include "xdisplay/switchandend.h"
 
 #include "core/longwork.h"
-#include "planning/printdialog.h"
-#include "platform/grid/maskeddatebox.h"
-#include "platform/print/printers.h"
 #include "report/frmotisk.h"
 #include "report/zaslon.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
-#include <QTimer>
-#include <QToolButton>
 
 #include <functional>
 
@@ -35,21 +29,11 @@ void printWholeDocumentWhileTheUser(const Meanwhile &meanwhile, const QString &r
 {
     xdisplay::DemoProgram p;
     ASSERT_TRUE(p.loaded);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, p.dir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, p.dir.path());
-    ASSERT_TRUE(print::setCurrentPrinter(print::pdfPrinterName()));
     const QString firmTitle = p.main->windowTitle();
 
     // The plan's summary in the report printer's preview, on the PDF printer.
-    planning::PlanPrintDialog *d = planning::PlanPrintDialog::open(planning::PlanReport::Summary, QString());
-    ASSERT_TRUE(xdisplay::activate(d));
-    d->datumdo->setText(QStringLiteral("31.12.2025"));
-    d->dodaj_Click();
-    QPointer<report::frmOTISK> r = report::frmOTISK::instance();
-    ASSERT_TRUE(xdisplay::waitUntil([&] { return r && r->isVisible(); }));
-    ASSERT_TRUE(xdisplay::activate(r));
-    r->Comboprt->setCurrentIndex(r->Comboprt->findText(print::pdfPrinterName()));
-    r->Comboprt_Click();
+    QPointer<report::frmOTISK> r = xdisplay::planSummaryInTheReportPrinter(p);
+    ASSERT_TRUE(r);
     xdisplay::click(r->Command2);
     ASSERT_TRUE(xdisplay::waitUntil([&] {
         return report::Zaslon::current() && report::Zaslon::current()->isVisible() && r->isEnabled()
@@ -63,18 +47,10 @@ void printWholeDocumentWhileTheUser(const Meanwhile &meanwhile, const QString &r
 
     // Every save dialog is answered with a file of its own.
     QStringList saved;
-    QTimer saveDialogs;
-    saveDialogs.setInterval(30);
-    QObject::connect(&saveDialogs, &QTimer::timeout, [&] {
-        auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!fd || fd->property("answered").toBool())
-            return;
-        fd->setProperty("answered", true);
+    xdisplay::SaveDialogAnswers saveDialogs([&] {
         saved << p.dir.filePath(QStringLiteral("predogled%1.pdf").arg(saved.size() + 1));
-        fd->selectFile(saved.last());
-        QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+        return saved.last();
     });
-    saveDialogs.start();
 
     // The print runs from the click until its document is saved.
     const auto printing = [&] { return z && (saved.isEmpty() || !QFileInfo::exists(saved.first())); };

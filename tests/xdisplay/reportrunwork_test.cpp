@@ -2,21 +2,15 @@
 // export to CSV): while the run lets events through, the user switches the firm and asks for
 // Konec. The firm switch is refused in words naming the run, Konec is told it follows the run,
 // and the program ends only after the run has.
+#include "xdisplay/reportprinterfixture.h"
 #include "xdisplay/switchandend.h"
 
 #include "core/longwork.h"
-#include "planning/printdialog.h"
-#include "platform/grid/maskeddatebox.h"
-#include "platform/print/printers.h"
 #include "report/frmotisk.h"
 #include "report/zaslon.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,33 +36,12 @@ TEST(ReportRunWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachKindOfRunWaitFor
         SCOPED_TRACE(run.name);
         xdisplay::DemoProgram p;
         ASSERT_TRUE(p.loaded);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, p.dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, p.dir.path());
-        ASSERT_TRUE(print::setCurrentPrinter(print::pdfPrinterName()));
         const QString firmTitle = p.main->windowTitle();
-
-        planning::PlanPrintDialog *d = planning::PlanPrintDialog::open(planning::PlanReport::Summary, QString());
-        ASSERT_TRUE(xdisplay::activate(d));
-        d->datumdo->setText(QStringLiteral("31.12.2025"));
-        d->dodaj_Click();
-        QPointer<report::frmOTISK> r = report::frmOTISK::instance();
-        ASSERT_TRUE(xdisplay::waitUntil([&] { return r && r->isVisible(); }));
-        ASSERT_TRUE(xdisplay::activate(r));
-        r->Comboprt->setCurrentIndex(r->Comboprt->findText(print::pdfPrinterName()));
-        r->Comboprt_Click();
+        QPointer<report::frmOTISK> r = xdisplay::planSummaryInTheReportPrinter(p);
+        ASSERT_TRUE(r);
 
         // A save dialog is answered with a file of the test's folder.
-        QTimer saveDialogs;
-        saveDialogs.setInterval(30);
-        QObject::connect(&saveDialogs, &QTimer::timeout, [&] {
-            auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!fd || fd->property("answered").toBool())
-                return;
-            fd->setProperty("answered", true);
-            fd->selectFile(p.dir.filePath(QStringLiteral("izvoz.csv")));
-            QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
-        });
-        saveDialogs.start();
+        xdisplay::SaveDialogAnswers saveDialogs([&] { return p.dir.filePath(QStringLiteral("izvoz.csv")); });
 
         const xdisplay::SwitchAndEnd work = xdisplay::switchFirmAndEndDuring(
             p, [&] { xdisplay::click(run.button(*r)); }, [] { return !core::longWorkRunning().isEmpty(); }, {}, 3);
