@@ -4,6 +4,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/doevents.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace core {
@@ -55,7 +56,7 @@ std::unique_ptr<LongWork> LongWork::start(const QString &name, WorkSerial partOf
         ui::prompter().msgBox(db::Connection::heldByTaskRefusal(name, held), ui::vbOKOnly | ui::vbExclamation, name);
         return nullptr;
     }
-    if (refuseInsideLongWork(name, partOfUpTo))
+    if (refuseInsideLongWork(name, PartOfWork{partOfUpTo, {}}))
         return nullptr;
     return std::make_unique<LongWork>(name);
 }
@@ -65,9 +66,18 @@ WorkSerial longWorkSerial()
     return WorkSerial{lastSerial()};
 }
 
-bool refuseInsideLongWork(const QString &name, WorkSerial after)
+PartOfWork longWorkOfCaller()
 {
-    const QStringList around = longWorkAround(after);
+    PartOfWork out{longWorkSerial(), {}};
+    for (const LongWork *w : runningWork())
+        if (vb::doEventsDepth > w->depth_)
+            out.notOf.push_back(w->serial_);
+    return out;
+}
+
+bool refuseInsideLongWork(const QString &name, const PartOfWork &partOf)
+{
+    const QStringList around = longWorkAround(partOf);
     if (around.isEmpty())
         return false;
     // Singular, dual and plural, as the names come.
@@ -94,14 +104,15 @@ QStringList longWorkRunning()
 
 QStringList longWorkAround()
 {
-    return longWorkAround(WorkSerial{0});
+    return longWorkAround(PartOfWork{});
 }
 
-QStringList longWorkAround(WorkSerial after)
+QStringList longWorkAround(const PartOfWork &partOf)
 {
     QStringList out;
     for (const LongWork *w : runningWork())
-        if (vb::doEventsDepth > w->depth_ && w->serial_ > after && !out.contains(w->name_))
+        if (vb::doEventsDepth > w->depth_ && (w->serial_ > partOf.upTo || std::ranges::count(partOf.notOf, w->serial_) > 0)
+            && !out.contains(w->name_))
             out << w->name_;
     return out;
 }

@@ -19,12 +19,22 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace core {
 
 // The order in which long work began: each work takes the next serial when it is registered, so
 // that a greater serial is work begun later. WorkSerial{0} is before any work.
 enum class WorkSerial : unsigned long long {};
+
+// The long work something the user asked for is a part of: the work running when it was asked for
+// (up to `upTo`), but for the work whose yields it was asked for inside of (`notOf`): a report
+// handed to the report printer by a printout run over a list is a part of that run; one handed
+// over from a window the user worked in while the stock totals ran is not a part of the totals.
+struct PartOfWork {
+    WorkSerial upTo{};
+    std::vector<WorkSerial> notOf;
+};
 
 class LongWork {
 public:
@@ -53,25 +63,28 @@ private:
     int depth_ = 0; // how deep in the user's waits the work was started (vb::doEventsDepth)
     WorkSerial serial_{};
     friend QStringList longWorkAround();
-    friend QStringList longWorkAround(WorkSerial after);
+    friend QStringList longWorkAround(const PartOfWork &partOf);
+    friend PartOfWork longWorkOfCaller();
     friend QStringList longWorkRunning();
 };
 
-// The serial of the last long work begun (whether or not it still runs): what a window records
-// when it is handed the work its runs are a part of.
+// The serial of the last long work begun (whether or not it still runs).
 WorkSerial longWorkSerial();
-// When the caller runs inside the yields of long work begun after `after`, tells the user that
-// `name` may be started when that work has ended, and returns true. Work begun up to `after` (a
-// printout run over a list that handed the report printer its sheet) is work `name` is a part of.
-bool refuseInsideLongWork(const QString &name, WorkSerial after);
+// What the caller is a part of now (what a window records when it is handed its work): the work
+// running, but for the work whose yields the caller runs inside of.
+PartOfWork longWorkOfCaller();
+// When the caller runs inside the yields of long work that `name` is no part of (work begun after
+// `partOf` was taken, or work it was taken inside the yields of), tells the user that `name` may
+// be started when that work has ended, and returns true.
+bool refuseInsideLongWork(const QString &name, const PartOfWork &partOf);
 
 // The names of the long work running now, each once, oldest first.
 QStringList longWorkRunning();
 // The names of the long work whose yields the caller runs inside of (what a handler the user
 // started meanwhile would work under).
 QStringList longWorkAround();
-// The same, counting only the work begun after `after`.
-QStringList longWorkAround(WorkSerial after);
+// The same, counting only the work that is no part of `partOf`.
+QStringList longWorkAround(const PartOfWork &partOf);
 
 // "Opravilo »Vrednost zalog« še teče." and the like, for a list of names.
 QString longWorkRunningText(const QStringList &names);

@@ -334,7 +334,7 @@ void frmOTISK::Show()
 void frmOTISK::load()
 {
     loaded_ = true;
-    handedAt_ = core::longWorkSerial();
+    partOf_ = core::longWorkOfCaller();
     Stranod->setText(QStringLiteral("1"));
     Strando->setText(QStringLiteral("99999"));
     TLrob->setText(QStringLiteral("0"));
@@ -661,10 +661,12 @@ bool frmOTISK::definitionAllowed()
 bool frmOTISK::boxesAccepted()
 {
     // Every run of the window (print, preview, export, fax) asked for inside the waits of long work
-    // begun since the window was handed its report (a print from the preview of an earlier run, a
-    // stock total started meanwhile) waits for that work; the work that handed it the report (a
-    // printout run over a list waiting for its sheet) is work the run is a part of.
-    if (core::refuseInsideLongWork(QStringLiteral("Priprava izpisa"), handedAt_))
+    // it is no part of waits for that work: work begun since the window was handed its report (a
+    // print from the preview of an earlier run), and work the report was handed over inside the
+    // waits of (the stock totals, while the user asked for a report in another window). The work
+    // that handed it the report (a printout run over a list waiting for its sheet) is work the run
+    // is a part of.
+    if (core::refuseInsideLongWork(QStringLiteral("Priprava izpisa"), partOf_))
         return false;
     checkFields();
     return definitionAllowed() && grid::typedLeadingNumber(Kopij, QStringLiteral("Število kopij"), vb::NumberType::Long)

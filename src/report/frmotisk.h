@@ -136,10 +136,10 @@ private:
 
     bool loaded_ = false;
     bool running_ = false;
-    // The last long work begun when the window was loaded with its report (core::longWorkSerial):
-    // work begun up to it (the printout run over a list that handed the report) is work the
-    // window's runs are a part of; work begun since is work they wait for.
-    core::WorkSerial handedAt_{};
+    // The long work the window's runs are a part of, taken when the window was loaded with its
+    // report: the printout run over a list that handed it the report; not work begun since, nor
+    // work whose waits the report was handed over inside of.
+    core::PartOfWork partOf_;
     EngineState st_;
 };
 

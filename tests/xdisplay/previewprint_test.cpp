@@ -1,6 +1,7 @@
 // Printing from the report printer's preview on a real display: while the whole document is
 // printed, the user switches the firm, starts another print (the current page from the same
-// preview, or a new preview from the report printer's window) and asks for Konec. The firm stays,
+// preview, a new preview from the report printer's window, or the preview of a report handed to
+// the report printer anew meanwhile) and asks for Konec. The firm stays,
 // the second print is refused in words, and the program ends after the document is printed and
 // saved, with every page of the preview in it.
 #include "xdisplay/reportprinterfixture.h"
@@ -101,6 +102,20 @@ TEST(PreviewPrintOnRealDisplay, TheFirmSwitchANewPreviewAndKonecWaitForThePrintO
         [](report::frmOTISK *r, report::Zaslon *) {
             if (r)
                 r->Command2->click();
+        },
+        QStringLiteral("Opravila »Priprava izpisa« ni mogoče začeti, dokler teče opravilo »Natisni celoten "
+                       "dokument«. Počakajte, da se opravilo konča, in ukaz ponovite."));
+}
+
+TEST(PreviewPrintOnRealDisplay, TheFirmSwitchTheNewPreviewOfAReportHandedOverMeanwhileAndKonecWaitForThePrint)
+{
+    printWholeDocumentWhileTheUser(
+        [](report::frmOTISK *r, report::Zaslon *) {
+            if (!r)
+                return;
+            r->CommandCancel->click();
+            if (report::frmOTISK *again = xdisplay::handPlanSummary())
+                again->Command2->click();
         },
         QStringLiteral("Opravila »Priprava izpisa« ni mogoče začeti, dokler teče opravilo »Natisni celoten "
                        "dokument«. Počakajte, da se opravilo konča, in ukaz ponovite."));

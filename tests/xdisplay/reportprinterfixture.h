@@ -21,17 +21,10 @@
 
 namespace xdisplay {
 
-// The user's printer settings are kept in the test's folder; the PDF printer is the current one,
-// the plan's summary up to 31.12.2025 is handed to the report printer, whose window comes up with
-// the PDF printer chosen. nullptr, with a failure of the test, when any of it does not come.
-inline report::frmOTISK *planSummaryInTheReportPrinter(DemoProgram &p)
+// The plan's summary up to 31.12.2025 handed to the report printer through the plan's print
+// dialog, its window up and active. nullptr, with a failure of the test, when it does not come.
+inline report::frmOTISK *handPlanSummary()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, p.dir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, p.dir.path());
-    if (!print::setCurrentPrinter(print::pdfPrinterName())) {
-        ADD_FAILURE() << "no PDF printer";
-        return nullptr;
-    }
     planning::PlanPrintDialog *d = planning::PlanPrintDialog::open(planning::PlanReport::Summary, QString());
     if (!activate(d)) {
         ADD_FAILURE() << "the plan's print dialog did not come";
@@ -44,6 +37,23 @@ inline report::frmOTISK *planSummaryInTheReportPrinter(DemoProgram &p)
         ADD_FAILURE() << "the report printer's window did not come";
         return nullptr;
     }
+    return r;
+}
+
+// The user's printer settings are kept in the test's folder; the PDF printer is the current one,
+// the plan's summary is handed to the report printer, whose window comes up with the PDF printer
+// chosen. nullptr, with a failure of the test, when any of it does not come.
+inline report::frmOTISK *planSummaryInTheReportPrinter(DemoProgram &p)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, p.dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, p.dir.path());
+    if (!print::setCurrentPrinter(print::pdfPrinterName())) {
+        ADD_FAILURE() << "no PDF printer";
+        return nullptr;
+    }
+    report::frmOTISK *r = handPlanSummary();
+    if (!r)
+        return nullptr;
     r->Comboprt->setCurrentIndex(r->Comboprt->findText(print::pdfPrinterName()));
     r->Comboprt_Click();
     return r;
