@@ -49,8 +49,8 @@ public:
     // this one may be started when it has ended, and nullptr is returned.
     static std::unique_ptr<LongWork> start(const QString &name);
     // As start, for work that is a part of the long work begun up to `partOfUpTo` (longWorkSerial()
-    // when its window was handed its request or its run began): only work begun later refuses it.
-    // A preview that a printout run over a list opened inside its waits prints its sheets.
+    // when the run that made its window's pages began): only work begun later refuses it. A preview
+    // that a printout run over a list opened inside its waits prints its sheets.
     static std::unique_ptr<LongWork> start(const QString &name, WorkSerial partOfUpTo);
 
     const QString &name() const { return name_; }
