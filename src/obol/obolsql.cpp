@@ -59,14 +59,17 @@ QString statementQuery(Mode mode, Level level, int n, const QString &table, cons
 {
     const QString shapeHead = QStringLiteral("SHAPE {select ZNESEK, SPO,SKONTO, ");
     const QString shapeTail = QStringLiteral("  } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK by SPO,skonto,nalog ");
+    // The groups' rows carry their cost centres: a group's amount as the grids show it is the sum
+    // of its centres' amounts each rounded to the cent (obol::shownStatementAmount), so that
+    // "Zbirno" and "Enomestno" add up to what "Analitično" shows.
     QString head, tail;
     switch (level) {
     case Level::Enomestno:
-        head = shapeHead + QStringLiteral("lefT(strm,1) as nalog  FROM ");
+        head = shapeHead + QStringLiteral("strm, lefT(strm,1) as nalog  FROM ");
         tail = shapeTail;
         break;
     case Level::Zbirno:
-        head = shapeHead + QStringLiteral("left(strm,") + QString::number(n) + QStringLiteral(") as nalog  FROM ");
+        head = shapeHead + QStringLiteral("strm, left(strm,") + QString::number(n) + QStringLiteral(") as nalog  FROM ");
         tail = QStringLiteral("  } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK  by SPO,skonto,nalog ");
         break;
     case Level::Analiticno:

@@ -34,12 +34,8 @@ bool hasRecords(const std::shared_ptr<db::Recordset> &rs)
 
 QString text(db::Recordset &rs, int i) { return core::NzString(rs.Fields(i).Value()); }
 
-// An amount of the statement as the grid shows it (shownAmount).
-vb::Currency amountOf(db::Recordset &rs, int i)
-{
-    const vb::Variant v = rs.Fields(i).Value();
-    return v.isNull() ? vb::Currency{} : shownAmount(vb::CCur(v));
-}
+// An amount of the statement as the grid shows it (a group's: the sum of its centres' as shown).
+vb::Currency amountOf(db::Recordset &rs, int i) { return shownStatementAmount(rs, i); }
 
 int fieldIndex(db::Recordset &rs, const char *name)
 {

@@ -454,10 +454,7 @@ FillEnd Fill::run()
             const long p = positionOf(textOf(nalog, converted));
             if (p > 0) {
                 const size_t e = size_t(p - 1);
-                const vb::Variant &zv = obol.fieldValueRef(iZnesek);
-                const vb::Currency z = shownAmount(zv.type() == vb::VarType::Currency ? zv.currencyValue()
-                                                   : zv.isNull()                         ? vb::Currency{}
-                                                                                         : vb::CCur(zv));
+                const vb::Currency z = shownStatementAmount(obol, iZnesek);
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
@@ -620,6 +617,48 @@ vb::Currency shownAmount(vb::Currency c)
     if (rest <= -50)
         return cents - vb::Currency::fromRaw(100);
     return cents;
+}
+
+namespace {
+
+vb::Currency currencyOf(const vb::Variant &v)
+{
+    return v.type() == vb::VarType::Currency ? v.currencyValue() : v.isNull() ? vb::Currency{} : vb::CCur(v);
+}
+
+} // namespace
+
+vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek)
+{
+    const int iRsp = rs.fieldIndex(QStringLiteral("rsp"));
+    std::shared_ptr<db::Recordset> rows;
+    if (iRsp >= 0) {
+        const vb::Variant chapter = rs.fieldValue(iRsp);
+        if (chapter.isObject())
+            rows = std::dynamic_pointer_cast<db::Recordset>(chapter.objectValue());
+    }
+    const int iStrm = rows ? rows->fieldIndex(QStringLiteral("strm")) : -1;
+    const int iRowZnesek = rows ? rows->fieldIndex(QStringLiteral("ZNESEK")) : -1;
+    if (iStrm < 0 || iRowZnesek < 0)
+        return shownAmount(currencyOf(rs.fieldValue(iZnesek)));
+    // The centres in the order met; codes compared as the database compares them (without case).
+    QHash<QString, size_t> index;
+    std::vector<vb::Currency> centres;
+    if (rows->RecordCount() > 0)
+        rows->MoveFirst();
+    for (; !rows->EOF(); rows->MoveNext()) {
+        const QString code = core::NzString(rows->fieldValue(iStrm)).toUpper();
+        auto at = index.constFind(code);
+        if (at == index.constEnd()) {
+            at = index.insert(code, centres.size());
+            centres.emplace_back();
+        }
+        centres[*at] += currencyOf(rows->fieldValue(iRowZnesek));
+    }
+    vb::Currency sum;
+    for (const vb::Currency &c : centres)
+        sum += shownAmount(c);
+    return sum;
 }
 
 FillEnd polniTab(grid::FlexGrid &g, const StatementInput &in)
