@@ -171,7 +171,7 @@ private:
     // Fields of the lookup, found once; -1 for one it lacks.
     int vOpis = -1, vIzbran = -1, vPo = -1, vTip = -1;
     // Columns of the statement, found once.
-    int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
+    int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0, iRsp = -1;
     // The kind ("EOF" past the end) and side of the statement's current record, read once.
     bool recEnd = false; // the statement is past its last record
     QString recKind;
@@ -414,6 +414,7 @@ FillEnd Fill::run()
     iNalog = obol.Fields().indexOf(QStringLiteral("nalog"));
     iSpo = obol.Fields().indexOf(QStringLiteral("SPO"));
     iZnesek = obol.Fields().indexOf(QStringLiteral("ZNESEK"));
+    iRsp = obol.Fields().indexOf(QStringLiteral("rsp"));
     if (iSkonto < 0 || iNalog < 0 || iSpo < 0 || iZnesek < 0)
         throw vb::Error(3265, QStringLiteral("ADODB.Recordset"),
                         QStringLiteral("Izjava nima stolpcev skonto, nalog, SPO in ZNESEK."));
@@ -454,7 +455,7 @@ FillEnd Fill::run()
             const long p = positionOf(textOf(nalog, converted));
             if (p > 0) {
                 const size_t e = size_t(p - 1);
-                const vb::Currency z = shownStatementAmount(obol, iZnesek);
+                const vb::Currency z = shownStatementAmount(obol, iZnesek, iRsp);
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
@@ -630,7 +631,11 @@ vb::Currency currencyOf(const vb::Variant &v)
 
 vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek)
 {
-    const int iRsp = rs.fieldIndex(QStringLiteral("rsp"));
+    return shownStatementAmount(rs, iZnesek, rs.fieldIndex(QStringLiteral("rsp")));
+}
+
+vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek, int iRsp)
+{
     std::shared_ptr<db::Recordset> rows;
     if (iRsp >= 0) {
         const vb::Variant chapter = rs.fieldValue(iRsp);
@@ -640,7 +645,7 @@ vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek)
     const int iStrm = rows ? rows->fieldIndex(QStringLiteral("strm")) : -1;
     const int iRowZnesek = rows ? rows->fieldIndex(QStringLiteral("ZNESEK")) : -1;
     if (iStrm < 0 || iRowZnesek < 0)
-        return shownAmount(currencyOf(rs.fieldValue(iZnesek)));
+        return shownAmount(currencyOf(rs.fieldValueRef(iZnesek)));
     // The centres in the order met; codes compared as the database compares them (without case).
     QHash<QString, size_t> index;
     std::vector<vb::Currency> centres;

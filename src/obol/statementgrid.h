@@ -85,6 +85,8 @@ vb::Currency shownAmount(vb::Currency c);
 // "Analitično" shows it, so that a group's column is the sum of its centres' columns; any other
 // row is its amount rounded (shownAmount).
 vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek);
+// The same with the index of the chapter rsp found once by the caller (-1: none), for a walk.
+vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek, int iRsp);
 
 // A VB colour (&HBBGGRR) from red, green, blue.
 inline long vbRGB(int r, int g, int b) { return long(r) | (long(g) << 8) | (long(b) << 16); }
