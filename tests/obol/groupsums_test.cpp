@@ -25,11 +25,11 @@ namespace {
 
 // Kind, centre, amount: the centres of group 11 hold halves of a cent, one of them in two rows
 // whose parts round to nothing each but to a cent together; group 12 holds thirds that add up.
-struct Amount {
+struct GroupAmount {
     const char *spo, *kind, *centre;
     double znesek;
 };
-const Amount kAmounts[] = {
+const GroupAmount kGroupAmounts[] = {
     {"P", "101", "1101", 0.005},  {"P", "101", "1102", 0.005},  {"P", "101", "1103", 0.005},
     {"P", "101", "1104", 0.003},  {"P", "101", "1104", 0.003},  {"P", "101", "1201", 10.333},
     {"P", "101", "1202", 10.333}, {"P", "101", "1203", 10.333}, {"S", "201", "1101", -0.005},
@@ -39,11 +39,11 @@ const Amount kAmounts[] = {
 
 // The rows of the cumulative table as given; a period table holds one row per kind and centre,
 // as its build writes it.
-QString rows(bool cumulative)
+QString groupRows(bool cumulative)
 {
     QMap<QString, double> merged;
     QStringList out;
-    for (const Amount &a : kAmounts) {
+    for (const GroupAmount &a : kGroupAmounts) {
         const QString key = QStringLiteral("'%1','%2','%3'").arg(QString::fromLatin1(a.spo), QString::fromLatin1(a.kind),
                                                                  QString::fromLatin1(a.centre));
         if (cumulative)
@@ -56,7 +56,7 @@ QString rows(bool cumulative)
     return out.join(QLatin1Char(','));
 }
 
-long long cents(const QString &text)
+long long groupCents(const QString &text)
 {
     QString t = text.trimmed();
     if (t.isEmpty())
@@ -67,25 +67,25 @@ long long cents(const QString &text)
 }
 
 // Kind -> column header -> the figure in cents, as the grid shows it.
-using Figures = QMap<QString, QMap<QString, long long>>;
+using GroupFigures = QMap<QString, QMap<QString, long long>>;
 
-Figures figures(grid::FlexGrid &g)
+GroupFigures shownFigures(grid::FlexGrid &g)
 {
-    Figures out;
+    GroupFigures out;
     for (int r = 1; r < g.Rows(); ++r) {
         const QString kind = g.TextMatrix(r, 0).trimmed();
         if (kind.length() != 3)
             continue;
         for (int c = 2; c < g.Cols(); ++c)
             if (g.TextMatrix(0, c) != QLatin1String("SKUPAJ"))
-                out[kind][g.TextMatrix(0, c)] = cents(g.TextMatrix(r, c));
+                out[kind][g.TextMatrix(0, c)] = groupCents(g.TextMatrix(r, c));
     }
     return out;
 }
 
 // Every group figure that is not the sum of its centres' figures ("kind group: shown X, the
 // centres show Y").
-QStringList groupsNotOfTheirCentres(const Figures &groups, const Figures &centres)
+QStringList groupsNotOfTheirCentres(const GroupFigures &groups, const GroupFigures &centres)
 {
     QStringList out;
     for (auto k = groups.begin(); k != groups.end(); ++k)
@@ -108,7 +108,7 @@ void expectGroupsAreTheirCentresSums(Window &w)
     w.Option1->setChecked(true);
     w.Option1_Click();
     QApplication::processEvents();
-    const Figures centres = figures(*w.Gridpod);
+    const GroupFigures centres = shownFigures(*w.Gridpod);
     ASSERT_EQ(centres.value("101").value("1104"), 1); // 0,003 twice: the centre's 0,01
     ASSERT_EQ(centres.value("101").value("1101"), 1);
 
@@ -116,7 +116,7 @@ void expectGroupsAreTheirCentresSums(Window &w)
     w.Option2->setChecked(true);
     w.Option2_Click();
     QApplication::processEvents();
-    const Figures zbirno = figures(*w.Gridpod);
+    const GroupFigures zbirno = shownFigures(*w.Gridpod);
     ASSERT_TRUE(zbirno.value("101").contains("11"));
     EXPECT_EQ(zbirno.value("101").value("11"), 4); // 0,01 + 0,01 + 0,01 + 0,01, not 0,021 rounded
     EXPECT_EQ(groupsNotOfTheirCentres(zbirno, centres), QStringList());
@@ -124,7 +124,7 @@ void expectGroupsAreTheirCentresSums(Window &w)
     w.Option3->setChecked(true);
     w.Option3_Click();
     QApplication::processEvents();
-    const Figures enomestno = figures(*w.Gridpod);
+    const GroupFigures enomestno = shownFigures(*w.Gridpod);
     ASSERT_TRUE(enomestno.value("101").contains("1"));
     EXPECT_EQ(groupsNotOfTheirCentres(enomestno, centres), QStringList());
 }
@@ -134,10 +134,10 @@ void expectGroupsAreTheirCentresSums(Window &w)
 TEST(GroupSums, AGroupsColumnIsTheSumOfItsCentresAsAnaliticnoShowsThemInBothWindows)
 {
     WindowFirm f;
-    f.sql("ZEV.MDB", QStringLiteral("INSERT INTO OBOL_KUMULATIVNI (MESEC, SPO, SKONTO, STRM, ZNESEK) VALUES ") + rows(true));
+    f.sql("ZEV.MDB", QStringLiteral("INSERT INTO OBOL_KUMULATIVNI (MESEC, SPO, SKONTO, STRM, ZNESEK) VALUES ") + groupRows(true));
     f.sql("ZEV.MDB", QStringLiteral("CREATE TABLE Obol_01032012_31032012 (ZNESEK CURRENCY, SPO VARCHAR(1), SKONTO VARCHAR(8),"
                                     " STRM VARCHAR(15), TIP VARCHAR(1)); INSERT INTO Obol_01032012_31032012 (SPO, SKONTO, STRM, ZNESEK) VALUES ")
-                         + rows(false));
+                         + groupRows(false));
     core::user().userLevel = QStringLiteral("02"); // the stored statement shown, nothing built
     {
         SCOPED_TRACE("the cumulative window");
