@@ -37,7 +37,7 @@ QString text(db::Recordset &rs, int i) { return core::NzString(rs.Fields(i).Valu
 // An amount of the statement as the grid shows it (a group's: the sum of its centres' as shown);
 // `chapter` is the index of the group's chapter rsp, -1 without one.
 vb::Currency amountOf(db::Recordset &rs, int i, int chapter) { return shownStatementAmount(rs, i, chapter); }
-int chapterOf(db::Recordset &rs) { return rs.Fields().indexOf(QStringLiteral("rsp")); }
+int chapterOf(db::Recordset &rs) { return groupsChapter(rs); }
 
 int fieldIndex(db::Recordset &rs, const char *name)
 {

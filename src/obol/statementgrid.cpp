@@ -414,7 +414,7 @@ FillEnd Fill::run()
     iNalog = obol.Fields().indexOf(QStringLiteral("nalog"));
     iSpo = obol.Fields().indexOf(QStringLiteral("SPO"));
     iZnesek = obol.Fields().indexOf(QStringLiteral("ZNESEK"));
-    iRsp = obol.Fields().indexOf(QStringLiteral("rsp"));
+    iRsp = groupsChapter(obol);
     if (iSkonto < 0 || iNalog < 0 || iSpo < 0 || iZnesek < 0)
         throw vb::Error(3265, QStringLiteral("ADODB.Recordset"),
                         QStringLiteral("Izjava nima stolpcev skonto, nalog, SPO in ZNESEK."));
@@ -629,9 +629,14 @@ vb::Currency currencyOf(const vb::Variant &v)
 
 } // namespace
 
+int groupsChapter(db::Recordset &rs)
+{
+    return rs.Fields().indexOf(QStringLiteral("strm")) >= 0 ? rs.Fields().indexOf(QStringLiteral("rsp")) : -1;
+}
+
 vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek)
 {
-    return shownStatementAmount(rs, iZnesek, rs.fieldIndex(QStringLiteral("rsp")));
+    return shownStatementAmount(rs, iZnesek, groupsChapter(rs));
 }
 
 vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek, int iRsp)

@@ -85,8 +85,11 @@ vb::Currency shownAmount(vb::Currency c);
 // "Analitično" shows it, so that a group's column is the sum of its centres' columns; any other
 // row is its amount rounded (shownAmount).
 vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek);
-// The same with the index of the chapter rsp found once by the caller (-1: none), for a walk.
+// The same with the chapter found once by the caller (groupsChapter), for a walk.
 vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek, int iRsp);
+// The index of the chapter rsp of a statement whose rows are groups of cost centres (they carry
+// a column strm of their own beside nalog), -1 for a statement of single centres.
+int groupsChapter(db::Recordset &rs);
 
 // A VB colour (&HBBGGRR) from red, green, blue.
 inline long vbRGB(int r, int g, int b) { return long(r) | (long(g) << 8) | (long(b) << 16); }
