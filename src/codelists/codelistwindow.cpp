@@ -88,14 +88,15 @@ CodeListWindow::CodeListWindow(QWidget *parent) : QWidget(parent, Qt::Window)
             const QString newCode = now.isNull() || now.isEmpty() ? QString() : now.toString();
             // The code's own rows (a partner's phones and contract data) name it as well: the list
             // does not carry a change into them, so they refuse it as any other use does.
+            // A refused change is told once: the cell takes its stored code back and stays
+            // current, so that leaving the row does not offer the refused code to the check again.
             QList<CodeUse> own;
             if (!oldCode.trimmed().isEmpty() && newCode != oldCode) {
-                if (refuseCodeInUse(oldCode, false, &own)) {
-                    cancel = 1;
-                    return;
-                }
-                if (!own.isEmpty()) {
+                const bool refused = refuseCodeInUse(oldCode, false, &own);
+                if (!refused && !own.isEmpty())
                     tellCodeInUse(oldCode, own, false);
+                if (refused || !own.isEmpty()) {
+                    Tabela->Columns(0).setValue(old);
                     cancel = 1;
                     return;
                 }

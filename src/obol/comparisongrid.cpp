@@ -26,12 +26,8 @@ namespace {
 const QString kEOF = QStringLiteral("EOF");
 
 QString text(db::Recordset &rs, const char *name) { return core::NzString(rs.Fields(QString::fromLatin1(name))); }
-// An amount of the statement as the grid shows it (shownAmount).
-vb::Currency amount(db::Recordset &rs)
-{
-    const vb::Variant v = rs.Fields(QStringLiteral("ZNESEK")).Value();
-    return v.isNull() ? vb::Currency{} : shownAmount(vb::CCur(v));
-}
+// An amount of the statement as the grid shows it (a group's: the sum of its centres' as shown).
+vb::Currency amount(db::Recordset &rs) { return shownStatementAmount(rs, rs.Fields(QStringLiteral("ZNESEK")).Index()); }
 bool hasRows(const std::shared_ptr<db::Recordset> &rs)
 {
     return rs && rs->State() == db::adStateOpen && rs->RecordCount() > 0;

@@ -59,15 +59,20 @@ QString statementQuery(Mode mode, Level level, int n, const QString &table, cons
 {
     const QString shapeHead = QStringLiteral("SHAPE {select ZNESEK, SPO,SKONTO, ");
     const QString shapeTail = QStringLiteral("  } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK by SPO,skonto,nalog ");
+    // The groups' rows carry their cost centres: a group's amount as the grids show it is the sum
+    // of its centres' amounts each rounded to the cent (obol::shownStatementAmount), so that
+    // "Zbirno" and "Enomestno" add up to what "Analitično" shows.
     QString head, tail;
+    // A group's row says so by a column strm of its own (one of its centres), so that a reader
+    // of a statement of single centres never reads the chapters.
     switch (level) {
     case Level::Enomestno:
-        head = shapeHead + QStringLiteral("lefT(strm,1) as nalog  FROM ");
-        tail = shapeTail;
+        head = shapeHead + QStringLiteral("strm, lefT(strm,1) as nalog  FROM ");
+        tail = QStringLiteral("  } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK, ANY(rsp.strm) as strm by SPO,skonto,nalog ");
         break;
     case Level::Zbirno:
-        head = shapeHead + QStringLiteral("left(strm,") + QString::number(n) + QStringLiteral(") as nalog  FROM ");
-        tail = QStringLiteral("  } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK  by SPO,skonto,nalog ");
+        head = shapeHead + QStringLiteral("strm, left(strm,") + QString::number(n) + QStringLiteral(") as nalog  FROM ");
+        tail = QStringLiteral("  } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK, ANY(rsp.strm) as strm  by SPO,skonto,nalog ");
         break;
     case Level::Analiticno:
         if (mode == Mode::Period) {

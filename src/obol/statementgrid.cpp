@@ -171,7 +171,7 @@ private:
     // Fields of the lookup, found once; -1 for one it lacks.
     int vOpis = -1, vIzbran = -1, vPo = -1, vTip = -1;
     // Columns of the statement, found once.
-    int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
+    int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0, iRsp = -1;
     // The kind ("EOF" past the end) and side of the statement's current record, read once.
     bool recEnd = false; // the statement is past its last record
     QString recKind;
@@ -414,6 +414,7 @@ FillEnd Fill::run()
     iNalog = obol.Fields().indexOf(QStringLiteral("nalog"));
     iSpo = obol.Fields().indexOf(QStringLiteral("SPO"));
     iZnesek = obol.Fields().indexOf(QStringLiteral("ZNESEK"));
+    iRsp = groupsChapter(obol);
     if (iSkonto < 0 || iNalog < 0 || iSpo < 0 || iZnesek < 0)
         throw vb::Error(3265, QStringLiteral("ADODB.Recordset"),
                         QStringLiteral("Izjava nima stolpcev skonto, nalog, SPO in ZNESEK."));
@@ -454,10 +455,7 @@ FillEnd Fill::run()
             const long p = positionOf(textOf(nalog, converted));
             if (p > 0) {
                 const size_t e = size_t(p - 1);
-                const vb::Variant &zv = obol.fieldValueRef(iZnesek);
-                const vb::Currency z = shownAmount(zv.type() == vb::VarType::Currency ? zv.currencyValue()
-                                                   : zv.isNull()                         ? vb::Currency{}
-                                                                                         : vb::CCur(zv));
+                const vb::Currency z = shownStatementAmount(obol, iZnesek, iRsp);
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
@@ -620,6 +618,57 @@ vb::Currency shownAmount(vb::Currency c)
     if (rest <= -50)
         return cents - vb::Currency::fromRaw(100);
     return cents;
+}
+
+namespace {
+
+vb::Currency currencyOf(const vb::Variant &v)
+{
+    return v.type() == vb::VarType::Currency ? v.currencyValue() : v.isNull() ? vb::Currency{} : vb::CCur(v);
+}
+
+} // namespace
+
+int groupsChapter(db::Recordset &rs)
+{
+    return rs.Fields().indexOf(QStringLiteral("strm")) >= 0 ? rs.Fields().indexOf(QStringLiteral("rsp")) : -1;
+}
+
+vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek)
+{
+    return shownStatementAmount(rs, iZnesek, groupsChapter(rs));
+}
+
+vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek, int iRsp)
+{
+    std::shared_ptr<db::Recordset> rows;
+    if (iRsp >= 0) {
+        const vb::Variant chapter = rs.fieldValue(iRsp);
+        if (chapter.isObject())
+            rows = std::dynamic_pointer_cast<db::Recordset>(chapter.objectValue());
+    }
+    const int iStrm = rows ? rows->fieldIndex(QStringLiteral("strm")) : -1;
+    const int iRowZnesek = rows ? rows->fieldIndex(QStringLiteral("ZNESEK")) : -1;
+    if (iStrm < 0 || iRowZnesek < 0)
+        return shownAmount(currencyOf(rs.fieldValueRef(iZnesek)));
+    // The centres in the order met; codes compared as the database compares them (without case).
+    QHash<QString, size_t> index;
+    std::vector<vb::Currency> centres;
+    if (rows->RecordCount() > 0)
+        rows->MoveFirst();
+    for (; !rows->EOF(); rows->MoveNext()) {
+        const QString code = core::NzString(rows->fieldValue(iStrm)).toUpper();
+        auto at = index.constFind(code);
+        if (at == index.constEnd()) {
+            at = index.insert(code, centres.size());
+            centres.emplace_back();
+        }
+        centres[*at] += currencyOf(rows->fieldValue(iRowZnesek));
+    }
+    vb::Currency sum;
+    for (const vb::Currency &c : centres)
+        sum += shownAmount(c);
+    return sum;
 }
 
 FillEnd polniTab(grid::FlexGrid &g, const StatementInput &in)

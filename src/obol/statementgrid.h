@@ -79,6 +79,17 @@ QString formatAmount(vb::Currency c);
 // or add it, so that each total a grid shows (and so prints and exports) is the sum of the
 // figures shown beside it, not a sum of hidden fractions of a cent.
 vb::Currency shownAmount(vb::Currency c);
+// The amount of the current row of a statement recordset (its column `iZnesek`) as the grids show
+// it. A row of a group of cost centres ("Zbirno", "Enomestno": its chapter rsp holds the group's
+// rows with their column strm) is the sum of its centres' amounts, each rounded to the cent as
+// "Analitično" shows it, so that a group's column is the sum of its centres' columns; any other
+// row is its amount rounded (shownAmount).
+vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek);
+// The same with the chapter found once by the caller (groupsChapter), for a walk.
+vb::Currency shownStatementAmount(db::Recordset &rs, int iZnesek, int iRsp);
+// The index of the chapter rsp of a statement whose rows are groups of cost centres (they carry
+// a column strm of their own beside nalog), -1 for a statement of single centres.
+int groupsChapter(db::Recordset &rs);
 
 // A VB colour (&HBBGGRR) from red, green, blue.
 inline long vbRGB(int r, int g, int b) { return long(r) | (long(g) << 8) | (long(b) << 16); }

@@ -226,8 +226,12 @@ sifknjizbe::sifknjizbe(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(tabela2, &grid::DataGrid::GotFocus, this, [this] { setActive(2); });
     connect(TabelaMAT, &grid::DataGrid::GotFocus, this, [this] { setActive(3); });
     connect(Tabela, &grid::DataGrid::KeyPress, this, [this](int &k) { onTabKeyPress(k); });
-    connect(Tabela, &grid::DataGrid::Error, this, [](int, int &response) {
-        ui::prompter().msgBox(QStringLiteral("NAPAKA PRI VNOSU "), ui::vbOKOnly, QStringLiteral("Tabela"));
+    // The grid's data errors (a posting the read-only list cannot delete, after "Čitanje-pisanje")
+    // under the viewer's own heading, with the reason the reader gave in words beneath it.
+    connect(Tabela, &grid::DataGrid::Error, this, [this](int, int &response) {
+        const QString why = Tabela->ErrorText().trimmed();
+        ui::prompter().msgBox(QStringLiteral("NAPAKA PRI VNOSU ") + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+                              ui::vbOKOnly, QStringLiteral("Tabela"));
         response = 0;
     });
 }

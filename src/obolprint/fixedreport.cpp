@@ -1,5 +1,7 @@
 #include "obolprint/fixedreport.h"
 
+#include "obol/statementgrid.h"
+
 #include "core/globals.h"
 #include "core/ledgersums.h"
 #include "core/tols.h"
@@ -119,10 +121,11 @@ QString faopSql(int line, const QString &tnalog, const std::vector<vb::Variant> 
 
 vb::Currency Faop(int line, const QString &tnalog, const std::vector<vb::Variant> &params)
 {
-    auto rs = openStatic(faopSql(line, tnalog, params), core::connections().cnZev);
+    // Each cost centre's amount of a kind rounded to the cent as the statement shows it, then added.
+    auto rs = openStatic(faopSql(line, tnalog, params) + QStringLiteral(" GROUP BY STRM, SKONTO"), core::connections().cnZev);
     vb::Currency z;
-    if (!rs->EOF())
-        z = core::NzCurrency(rs->Fields(QStringLiteral("znesek")).Value());
+    for (; !rs->EOF(); rs->MoveNext())
+        z += obol::shownAmount(core::NzCurrency(rs->Fields(QStringLiteral("znesek")).Value()));
     rs->Close();
     return z;
 }
@@ -155,8 +158,8 @@ bool between(const QString &k, const char *from, const char *to)
     return nocase(k, QLatin1String(from)) >= 0 && nocase(k, QLatin1String(to)) <= 0;
 }
 
-// The eight summed lines of a cost centre (index by line) from one query grouped by kind and
-// side: the same rows and conditions as the line queries, one scan instead of eight.
+// The eight summed lines of a cost centre (index by line) from one query grouped by kind, side
+// and centre: the same rows and conditions as the line queries, one scan instead of eight.
 std::array<vb::Currency, 10> lineSums(const QString &code, const std::vector<vb::Variant> &params)
 {
     const QString head = text(params, 3) == text(params, 4)
@@ -167,13 +170,15 @@ std::array<vb::Currency, 10> lineSums(const QString &code, const std::vector<vb:
     // A group (a code that begins others) sums only the members the user may see.
     const QString sql = PARVSQL(head, params) + QStringLiteral(" AND STRM like '") + db::likeText(code) +
                         QStringLiteral("%' ") + core::costCentreRestriction(QStringLiteral("STRM")) +
-                        QStringLiteral(" GROUP BY SKONTO, SPO");
+                        QStringLiteral(" GROUP BY SKONTO, SPO, STRM");
     auto rs = openStatic(sql, core::connections().cnZev);
     std::array<vb::Currency, 10> z{};
     for (; !rs->EOF(); rs->MoveNext()) {
         const vb::Variant kind = rs->Fields(0).Value();
         const vb::Variant side = rs->Fields(1).Value();
-        const vb::Currency amount = core::NzCurrency(rs->Fields(2).Value());
+        // A cost centre's amount of a kind as the statement shows it: a group's line is the sum of
+        // its centres' figures, as at "Zbirno" in the windows.
+        const vb::Currency amount = obol::shownAmount(core::NzCurrency(rs->Fields(2).Value()));
         if (!side.isNull() && nocase(side.toString(), QStringLiteral("P")) == 0)
             z[1] += amount;
         if (kind.isNull())

@@ -135,6 +135,8 @@ void IzpisObol::Option3_Click()
 
 void IzpisObol::Dodaj_Click()
 {
+    if (!statementWindowOpen())
+        return;
     PrintSource &src = source();
     if (src.plan() || src.comparison()) {
         tiskp();
@@ -259,6 +261,8 @@ void IzpisObol::Dodaj_Click()
 
 void IzpisObol::tiskp()
 {
+    if (!statementWindowOpen())
+        return;
     PrintSource &src = source();
     auto list = src.list();
     if (!list || list->EOF() || list->BOF()) {

@@ -110,6 +110,8 @@ std::shared_ptr<db::Recordset> IzpisObolMas::kreirajRS0kom(int n, const std::vec
 
 void IzpisObolMas::Dodaj_Click()
 {
+    if (!statementWindowOpen())
+        return;
     if (!checkCount(Combo1->currentText())) {
         Combo1->setFocus();
         return;

@@ -4,6 +4,7 @@
 #include "core/ledgersums.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
+#include "obol/statementgrid.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -236,11 +237,13 @@ vb::Currency AmountReader::operator()(const QString &vsp, const QString &strm) c
 {
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
-    rs->Open(amountQuery(imetab_, vsp, strm, cumulative_, m1_, m2_) + own_, core::connections().cnZevShape, db::adOpenStatic,
-             db::adLockReadOnly, db::adCmdText);
+    // One sum per cost centre, each rounded to the cent as the statement shows that centre: a
+    // group's figure is the sum of its centres' figures, as at "Zbirno" in the windows.
+    rs->Open(amountQuery(imetab_, vsp, strm, cumulative_, m1_, m2_) + own_ + QStringLiteral(" group by strm "),
+             core::connections().cnZevShape, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
     vb::Currency z;
-    if (!rs->EOF())
-        z = core::NzCurrency(rs->Fields(QStringLiteral("sznesek")).Value());
+    for (; !rs->EOF(); rs->MoveNext())
+        z += obol::shownAmount(core::NzCurrency(rs->Fields(QStringLiteral("sznesek")).Value()));
     rs->Close();
     return z;
 }

@@ -15,6 +15,7 @@
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/escape.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "report/frmotisk.h"
@@ -380,6 +381,16 @@ void PrintFrame::runGuarded(const std::function<void()> &run)
 }
 
 void PrintFrame::unloadAfterRun() { closing_ = true; }
+
+bool PrintFrame::statementWindowOpen()
+{
+    if (source_ && source_->window())
+        return true;
+    ui::prompter().msgBox(QStringLiteral("Ni okna z obolom, iz katerega bi se izpisalo. Odprite obol in izpis zaženite "
+                                         "v njegovem oknu."),
+                          ui::vbOKOnly | ui::vbExclamation, windowTitle());
+    return false;
+}
 
 bool PrintFrame::rangeAccepted()
 {

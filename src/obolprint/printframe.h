@@ -85,6 +85,10 @@ protected:
     bool waitForReportPrinter();
     // Runs "&V redu" with the run guard; errors show the error box and leave the dialog open.
     void runGuarded(const std::function<void()> &run);
+    // The dialogs that print the statement a window shows (its list, grid and print recordsets)
+    // print nothing without one: a dialog opened without a window (from the main window), or
+    // whose window has been closed, says so. False then.
+    bool statementWindowOpen();
     // Ends the run by closing the dialog (a cancel asked for during the run included).
     void unloadAfterRun();
     bool cancelRequested() const { return cancel_; }

@@ -81,6 +81,39 @@ TEST_F(NalGroups, AGroupHeadIsRefusedByNameWhileItsCentresExist)
     }
 }
 
+// A group head retyped is refused once: the user who leaves the row (Down, Up) or closes the
+// window is not told again, the cell shows the stored code and nothing is renamed.
+TEST_F(NalGroups, ARefusedRenameOfAGroupHeadIsToldOnce)
+{
+    for (const Qt::Key leave : {Qt::Key_Down, Qt::Key_Up}) {
+        SCOPED_TRACE(leave == Qt::Key_Down ? "Down" : "Up");
+        open();
+        QApplication::setActiveWindow(w.get());
+        go("50");
+        w->Tabela->setFocus();
+        w->Tabela->setCol(0);
+        QApplication::processEvents();
+        prompts.clear();
+        prompts.allowUnusedAnswers();
+        for (int k = 0; k < 4; ++k)
+            prompts.answer(ui::vbOK);
+        for (const char c : std::string("59"))
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
+        EXPECT_TRUE(prompts.last().text.startsWith("Šifre 50 ni mogoče spremeniti")) << prompts.last().text.toStdString();
+        EXPECT_EQ(w->Tabela->Columns(0).Text(), "50");
+        QTest::keyClick(QApplication::focusWidget(), leave);
+        QApplication::processEvents();
+        EXPECT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
+        w->close();
+        QApplication::processEvents();
+        EXPECT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
+        EXPECT_EQ(codes(), kAll);
+        w.reset();
+    }
+}
+
 TEST_F(NalGroups, ACentreThatHeadsNothingIsDeletedAndTheGroupFollows)
 {
     open();

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using codelisttest::Firm;
@@ -115,6 +117,46 @@ TEST_F(Vsp, AKindHeadingAGroupIsNeitherRenamedNorDeleted)
     EXPECT_EQ(type(0, "39"), QStringList{});
     w->Tabela->setRow(w->Tabela->Row() == 0 ? 1 : 0); // leaving the row stores it
     EXPECT_EQ(firm.column("GK.MDB", "SELECT vsp FROM OBOLVSP WHERE Opis='Storitve'"), QStringList{"39"});
+}
+
+// A code change refused because the code is in use is told once: the user who then leaves the row
+// (Down, a click on another row) is not told again, and the row keeps its stored code.
+TEST_F(Vsp, ACodeChangeRefusedAsInUseIsToldOnceAndTheRowKeepsItsCode)
+{
+    firm.sql("GK.MDB", "INSERT INTO OBOLVSP (vsp, Opis, PO, TIP) VALUES ('20','Stroški materiala','O','V');");
+    const QString refused = QStringLiteral("Šifre 20 ni mogoče spremeniti, ker je v uporabi:\r\nskupina vrst 20: 201 (vrstic: 1)");
+    const struct {
+        const char *name;
+        std::function<void(codelists::sifVSP &)> leave;
+    } ways[] = {
+        {"Down", [](codelists::sifVSP &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }},
+        {"Up", [](codelists::sifVSP &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); }},
+        {"a click on another row", [](codelists::sifVSP &v) { v.Tabela->setRow(v.Tabela->Row() == 0 ? 1 : 0); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        open();
+        QApplication::setActiveWindow(w.get());
+        w->rs->MoveFirst();
+        w->rs->Find(QStringLiteral("vsp='20'"));
+        w->Tabela->setFocus();
+        w->Tabela->setCol(0);
+        QApplication::processEvents();
+        prompts.clear();
+        for (const char c : std::string("29"))
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(prompts.texts(), QStringList{refused});
+        way.leave(*w);
+        QApplication::processEvents();
+        EXPECT_EQ(prompts.texts(), QStringList{refused});
+        EXPECT_EQ(firm.column("GK.MDB", "SELECT vsp FROM OBOLVSP ORDER BY vsp"), QStringList({"101", "20", "201"}));
+        w->close();
+        QApplication::processEvents();
+        EXPECT_EQ(prompts.texts(), QStringList{refused}); // nor at the close
+        EXPECT_EQ(firm.column("GK.MDB", "SELECT vsp FROM OBOLVSP ORDER BY vsp"), QStringList({"101", "20", "201"}));
+        w.reset();
+    }
 }
 
 // Insert pressed in the grid begins a new row.

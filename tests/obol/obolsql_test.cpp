@@ -18,21 +18,21 @@ TEST(ObolSql, StatementQueriesOfEveryLevelAndWindow)
         QString table, condition, expected;
     } cases[] = {
         {Mode::Cumulative, Level::Enomestno, 4, kKumulativni, monthCondition("201103", "201103"),
-         "SHAPE {select ZNESEK, SPO,SKONTO, lefT(strm,1) as nalog  FROM OBOL_KUMULATIVNI where mesec='201103'   } as rsp "
-         "COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK by SPO,skonto,nalog "},
+         "SHAPE {select ZNESEK, SPO,SKONTO, strm, lefT(strm,1) as nalog  FROM OBOL_KUMULATIVNI where mesec='201103'   } as rsp "
+         "COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK, ANY(rsp.strm) as strm by SPO,skonto,nalog "},
         {Mode::Cumulative, Level::Zbirno, 3, kKumulativni, monthCondition("201101", "201103"),
-         "SHAPE {select ZNESEK, SPO,SKONTO, left(strm,3) as nalog  FROM OBOL_KUMULATIVNI where mesec>='201101' and "
-         "mesec<='201103'   } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK  by SPO,skonto,nalog "},
+         "SHAPE {select ZNESEK, SPO,SKONTO, strm, left(strm,3) as nalog  FROM OBOL_KUMULATIVNI where mesec>='201101' and "
+         "mesec<='201103'   } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK, ANY(rsp.strm) as strm  by SPO,skonto,nalog "},
         {Mode::Cumulative, Level::Analiticno, 4, kKumulativni, monthCondition("201112", "201202"),
          "SHAPE {select ZNESEK, SPO,SKONTO, strm as nalog  FROM OBOL_KUMULATIVNI where mesec>='201112' and "
          "mesec<='201202'   } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK by SPO,skonto,nalog "},
         // The period window's texts have no month condition; its analytic level is a plain query.
         {Mode::Period, Level::Enomestno, 4, "Obol_01012011_31122011", monthCondition("201101", "201112"),
-         "SHAPE {select ZNESEK, SPO,SKONTO, lefT(strm,1) as nalog  FROM Obol_01012011_31122011  } as rsp COMPUTE rsp, "
-         "sum(rsp.ZNESEK) as ZNESEK by SPO,skonto,nalog "},
+         "SHAPE {select ZNESEK, SPO,SKONTO, strm, lefT(strm,1) as nalog  FROM Obol_01012011_31122011  } as rsp COMPUTE rsp, "
+         "sum(rsp.ZNESEK) as ZNESEK, ANY(rsp.strm) as strm by SPO,skonto,nalog "},
         {Mode::Period, Level::Zbirno, 0, "Obol_01012011_31122011", {},
-         "SHAPE {select ZNESEK, SPO,SKONTO, left(strm,0) as nalog  FROM Obol_01012011_31122011  } as rsp COMPUTE rsp, "
-         "sum(rsp.ZNESEK) as ZNESEK  by SPO,skonto,nalog "},
+         "SHAPE {select ZNESEK, SPO,SKONTO, strm, left(strm,0) as nalog  FROM Obol_01012011_31122011  } as rsp COMPUTE rsp, "
+         "sum(rsp.ZNESEK) as ZNESEK, ANY(rsp.strm) as strm  by SPO,skonto,nalog "},
         {Mode::Period, Level::Analiticno, 4, "Obol_01012011_31122011", {},
          " SELECT ZNESEK,SPO,SKONTO, strm as nalog  FROM Obol_01012011_31122011 ORDER BY SPO,skonto, STRM "},
     };

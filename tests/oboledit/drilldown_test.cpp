@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QItemSelectionModel>
 #include <QTest>
 
 using edittest::Editors;
@@ -233,6 +234,40 @@ TEST_F(Viewer, FindSortFilterAndEditSwitch)
     v->Citapise();
     EXPECT_FALSE(v->Tabela->AllowUpdate());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The ledger grid switched to editing by "Čitanje-pisanje" shows the postings read-only: a row
+// selected and deleted with the Delete key is refused by the grid's box, which names the reason
+// beneath its heading, and the ledger keeps the posting.
+TEST_F(Viewer, ARowTheViewerCannotDeleteIsToldWithItsReason)
+{
+    auto *v = show(request("201", "2001"));
+    ASSERT_NE(v, nullptr);
+    QApplication::setActiveWindow(v);
+    v->Gumbi->click(*v->Gumbi->buttonByDescription("Citapise"));
+    ASSERT_TRUE(v->Tabela->AllowDelete());
+    const auto postings = [] {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->Open("SELECT count(*) AS n FROM PROMET", core::connections().cnGK, db::adOpenStatic, db::adLockReadOnly);
+        return vb::CLng(rs->Fields("n").Value());
+    };
+    const long before = postings();
+    v->rs->MoveFirst();
+    v->Tabela->setFocus();
+    QApplication::processEvents();
+    const QModelIndex here = v->Tabela->currentIndex();
+    ASSERT_TRUE(here.isValid());
+    v->Tabela->selectionModel()->select(here, QItemSelectionModel::Rows | QItemSelectionModel::ClearAndSelect);
+    prompts.clear();
+    prompts.answer(ui::vbOK);
+    QTest::keyClick(v->Tabela, Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("\n").toStdString();
+    EXPECT_EQ(prompts.last().title, "Tabela");
+    const QString told = prompts.last().text;
+    EXPECT_TRUE(told.startsWith("NAPAKA PRI VNOSU \r\n")) << told.toStdString();
+    EXPECT_GT(told.trimmed().size(), QString("NAPAKA PRI VNOSU").size()) << told.toStdString();
+    EXPECT_EQ(postings(), before);
 }
 
 struct NoStock : ::testing::Test {

@@ -249,6 +249,43 @@ TEST(PrintDialogs, CountsOutsideOneToSixteenAreRefused)
     d->close();
 }
 
+// A statement dialog without the window it prints from (opened with none, or its window closed
+// since) says so on "&V redu" and prints nothing; the dialog stays open.
+TEST(PrintDialogs, WithoutAStatementWindowVReduSaysSoAndPrintsNothing)
+{
+    const QString told = QString::fromUtf8("Ni okna z obolom, iz katerega bi se izpisalo. Odprite obol in izpis "
+                                           "zaženite v njegovem oknu.");
+    for (const bool closed : {false, true}) {
+        DialogFirm f;
+        if (closed)
+            delete f.window->widget;
+        const auto source = closed ? std::shared_ptr<obolprint::PrintSource>(f.window) : nullptr;
+        const struct {
+            const char *name;
+            std::function<obolprint::PrintFrame *()> open;
+        } dialogs[] = {
+            {"izpisOBOL", [&] { return obolprint::IzpisObol::instance(false, source); }},
+            {"izpisOBOLKUM", [&] { return obolprint::IzpisObol::instance(true, source); }},
+            {"izpisOBOLMAS", [&] { return obolprint::IzpisObolMas::instance(true, source); }},
+        };
+        for (const auto &dialog : dialogs) {
+            SCOPED_TRACE(std::string(dialog.name) + (closed ? ", its window closed" : ", no window"));
+            obolprint::PrintFrame *d = dialog.open();
+            d->show();
+            f.prompter.clear();
+            f.prompter.answer(ui::vbOK);
+            d->Dodaj->click();
+            ASSERT_EQ(f.prompter.calls().size(), 1u);
+            EXPECT_EQ(f.prompter.last().text, told);
+            EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty());
+            EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+            EXPECT_TRUE(d->isVisible());
+            d->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
 TEST(PrintDialogs, RangeRunWaitsForEachSheetAndACancelEndsItAfterTheWait)
 {
     DialogFirm f;

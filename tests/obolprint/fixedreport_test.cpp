@@ -151,3 +151,24 @@ TEST(FixedReport, LinesOfEveryCostCentreOfTheRange)
     EXPECT_EQ(rev["1201"].aop.size(), 13);
     EXPECT_EQ(rev["1201"].z["1"], 0);
 }
+
+// A group's line is the sum of its cost centres' figures as the statement shows them: each
+// centre's amount of a kind rounded to the cent, then added (halves of a cent on three centres).
+TEST(FixedReport, AGroupsLineIsTheSumOfItsCentresFiguresAsShown)
+{
+    Firm f;
+    f.sql("TOLSIF.MDB", "INSERT INTO NALOGI (nalog, opis) VALUES ('12','Montaža');");
+    f.sql("ZEV.MDB", "INSERT INTO OBOL_KUMULATIVNI (ZNESEK, SPO, SKONTO, STRM, MESEC) VALUES"
+                     " (0.005,'P','101','1201','201201'), (0.005,'P','101','1202','201201'), (0.005,'P','101','1203','201201'),"
+                     " (7.005,'S','5000','1201','201201'), (7.005,'S','5000','1202','201201'),"
+                     " (0.003,'S','9000','1201','201201'), (0.003,'S','9000','1201','201201');");
+    const auto got = blocks(*obolprint::kreirajRS(obolprint::fixedReportParams("01.01.2012", "31.01.2012", "12", "12")));
+    ASSERT_EQ(got.keys(), QStringList{"12"});
+    const Block &b = got["12"];
+    EXPECT_DOUBLE_EQ(b.z["1"], 0.03);  // 0,01 three times, not 0,015 rounded
+    EXPECT_DOUBLE_EQ(b.z["9"], 14.02); // 7,01 twice
+    EXPECT_DOUBLE_EQ(b.z["3"], 0.01);  // one centre's two rows together
+    EXPECT_DOUBLE_EQ(vb::CDbl(vb::Variant(obolprint::Faop(1, "12", obolprint::fixedReportParams("01.01.2012", "31.01.2012",
+                                                                                               "12", "12")))),
+                     0.03);
+}

@@ -133,6 +133,36 @@ TEST(MassSheet, CumulativeStandardOrderOnTheStatementTable)
               "select sum(ZNESEK) as sznesek  FROM Obol_01032025_31032025 where skonto='101'  and strm = '11001' ");
 }
 
+// A group's sheet holds the sum of its cost centres' figures as each centre's own sheet (and the
+// statement at "Analitično") shows them, to the cent: amounts with fractions of a cent are rounded
+// per centre, then added.
+TEST(MassSheet, AGroupsFigureIsTheSumOfItsCentresFiguresAsShown)
+{
+    Firm f;
+    f.sql("ZEV.MDB", "INSERT INTO OBOL_KUMULATIVNI (ZNESEK, SPO, SKONTO, STRM, MESEC) VALUES"
+                     " (0.005,'P','101','11001','202503'), (0.005,'P','101','11002','202503'),"
+                     " (0.003,'P','101','11003','202503'), (0.003,'P','101','11003','202503'),"
+                     " (7.005,'S','201','12001','202503'), (7.005,'S','201','12002','202503'), (-0.0049,'S','201','2','202503');"
+                     "CREATE TABLE Obol_01032025_31032025 (ZNESEK CURRENCY, SPO VARCHAR(1), SKONTO VARCHAR(8), STRM VARCHAR(15),"
+                     " TIP VARCHAR(1));"
+                     "INSERT INTO Obol_01032025_31032025 (ZNESEK, SPO, SKONTO, STRM) VALUES"
+                     " (0.005,'P','101','11001'), (0.005,'P','101','11002'), (0.006,'P','101','11003'),"
+                     " (7.005,'S','201','12001'), (7.005,'S','201','12002'), (-0.0049,'S','201','2');");
+    const obolprint::AmountReader cumulative("OBOL_KUMULATIVNI", true, "202503", "202503");
+    const obolprint::AmountReader period("Obol_01032025_31032025", false, "", "");
+    const struct {
+        const char *vsp, *strm;
+        double shown;
+    } cases[] = {
+        {"101", "11001", 0.01}, {"101", "11003", 0.01}, {"101", "11", 0.03}, {"101", "1", 0.03},
+        {"201", "12", 14.02},   {"201", "1", 14.02},    {"201", "2", 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(vb::CDbl(vb::Variant(cumulative(c.vsp, c.strm))), c.shown) << c.vsp << " " << c.strm;
+        EXPECT_EQ(vb::CDbl(vb::Variant(period(c.vsp, c.strm))), c.shown) << c.vsp << " " << c.strm;
+    }
+}
+
 TEST(MassSheet, LineRulesOverAnAmountTable)
 {
     // +100 and -100 on one kind: not printed, counted; no expense kinds: no revenue lines.
