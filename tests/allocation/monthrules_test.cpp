@@ -4,6 +4,7 @@
 // are never built from the working year's ledger, and an allowed date period with one side empty
 // is open on that side only. Each refusal names the months, and nothing is built or written.
 #include "allocation/register.h"
+#include "factordialogrun.h"
 #include "core/accountgroups.h"
 #include "core/globals.h"
 #include "obol/rukobol.h"
@@ -624,14 +625,7 @@ TEST_F(MonthRules, GeneratedCalendarsIntoTheArchiveAndPastTheWorkingYearKeepEver
             case Step::YearToDate: act(Act::YearToDate, od.constData(), dd.constData()); break;
             case Step::Factors: {
                 auto w = oboltest::statementWindow<obol::ZevObol>(od.constData(), dd.constData());
-                QTimer::singleShot(0, [] {
-                    for (QWidget *d : QApplication::topLevelWidgets())
-                        if (d->objectName() == QLatin1String("delitevVGP") && d->isVisible()) {
-                            d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"))->click();
-                            d->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
-                        }
-                });
-                w->delitevVGPsfaktorji->trigger();
+                alloctest::runFactorDialog(w->delitevVGPsfaktorji);
                 break;
             }
             case Step::Allow: break;

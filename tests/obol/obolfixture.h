@@ -1,6 +1,7 @@
 #pragma once
 #include <QStringList>
 
+#include <cmath>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
@@ -211,6 +213,40 @@ public:
             rs->MoveNext();
         }
         return out;
+    }
+
+    // Credit less debit of 7600 for centre 1100 over the days ("yyyy-mm-dd"), in cents, read from
+    // the ledger file itself.
+    qint64 ledgerRevenue(const char *from, const char *to) const
+    {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(file("GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT total(sitkredit) - total(sitdebet) FROM PROMET WHERE konto='7600' "
+                                              "AND strm='1100' AND dur>='%1' AND dur<='%2'")
+                                   .arg(QString::fromLatin1(from), QString::fromLatin1(to))
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK);
+        qint64 cents = 0;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            cents = std::llround(sqlite3_column_double(st, 0) * 100.0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return cents;
+    }
+    // What a statement table holds of the same (revenue kind 101 of centre 1100), in cents: the
+    // table with its condition ("Obol_01022024_29022024 WHERE 1=1").
+    qint64 storedRevenue(const QString &source) const
+    {
+        const QStringList r = rows(QStringLiteral("SELECT sum(ZNESEK) FROM ") + source +
+                                   QStringLiteral(" AND STRM='1100' AND SKONTO='101'"));
+        return r.isEmpty() || r.first() == QLatin1String("NULL") ? 0 : std::llround(vb::CDbl(vb::Variant(r.first())) * 100.0);
+    }
+    // The same of the months first..last ("yyyymm") of the cumulative statement.
+    qint64 storedMonthsRevenue(const char *first, const char *last = nullptr) const
+    {
+        return storedRevenue(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC>='%1' AND MESEC<='%2'")
+                                 .arg(QString::fromLatin1(first), QString::fromLatin1(last ? last : first)));
     }
 
     void openKinds(obol::Mode mode) { state.rsVsp = obol::openKindsLookup(mode); }
