@@ -21,31 +21,8 @@
 #include <QDir>
 #include <QFile>
 
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList ownRows(const QString &file, const char *sql)
-{
-    QStringList out;
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList c;
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                c << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-            out << c.join(QLatin1Char('|'));
-        }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-}
-
-} // namespace
 
 TEST(LimitedUserOpening, TheDirectorsMarchOpensFromTheMenuWithoutABuild)
 {
@@ -73,15 +50,10 @@ TEST(LimitedUserOpening, TheDirectorsMarchOpensFromTheMenuWithoutABuild)
             w.close();
         }
         const QString file = own.file("ZEV.MDB");
-        const QStringList before = ownRows(file, "SELECT * FROM OBOL_KUMULATIVNI ORDER BY 1,2,3,4,5,6");
-        const QStringList recordBefore = ownRows(file, "SELECT * FROM OBOL_MESECI");
+        const QStringList before = oboltest::rowsOfFile(file, "SELECT * FROM OBOL_KUMULATIVNI ORDER BY 1,2,3,4,5,6");
+        const QStringList recordBefore = oboltest::rowsOfFile(file, "SELECT * FROM OBOL_MESECI");
         // The limited user as the login leaves them.
-        core::user().userName = QStringLiteral("SKUPINA");
-        core::user().userLevel = QStringLiteral("01");
-        core::user().costCondition = QStringLiteral("nalog like '11%' or nalog = '42001'");
-        core::setWriteRuleTables({{QStringLiteral("OBOL_KUMULATIVNI"), {QStringLiteral("STRM")}},
-                                  {QStringLiteral("Obol_*"), {QStringLiteral("STRM")}}});
-        core::applySessionWriteRule();
+        oboltest::logInLimitedUser();
         prompter.clear();
         {
             shell::AKazalo main;
@@ -104,11 +76,9 @@ TEST(LimitedUserOpening, TheDirectorsMarchOpensFromTheMenuWithoutABuild)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         EXPECT_EQ(prompter.texts(), QStringList()) << "nothing asked or told on opening";
-        EXPECT_EQ(ownRows(file, "SELECT * FROM OBOL_KUMULATIVNI ORDER BY 1,2,3,4,5,6"), before);
-        EXPECT_EQ(ownRows(file, "SELECT * FROM OBOL_MESECI"), recordBefore);
-        core::user().costCondition.clear();
-        core::applySessionWriteRule();
-        core::setWriteRuleTables({});
+        EXPECT_EQ(oboltest::rowsOfFile(file, "SELECT * FROM OBOL_KUMULATIVNI ORDER BY 1,2,3,4,5,6"), before);
+        EXPECT_EQ(oboltest::rowsOfFile(file, "SELECT * FROM OBOL_MESECI"), recordBefore);
+        oboltest::logOutLimitedUser();
         testsupport::closeDemoFirm();
     }
 }

@@ -274,23 +274,7 @@ QString shown(const QDate &d) { return d.toString(QStringLiteral("dd.MM.yyyy"));
 // Every row of `sql` on a file of the installation, columns joined by "|".
 QStringList fileRows(const char *file, const QString &sql)
 {
-    QStringList out;
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(QDir(installation()).filePath(QString::fromLatin1(file)).toUtf8().constData(), &db,
-                              SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList c;
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                c << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-            out << c.join(QLatin1Char('|'));
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
+    return oboltest::rowsOfFile(QDir(installation()).filePath(QString::fromLatin1(file)), sql);
 }
 bool hasTable(const QString &name)
 {

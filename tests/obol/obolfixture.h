@@ -11,6 +11,7 @@
 // Tests put their rows in with plain SQL.
 #include "core/globals.h"
 #include "core/registry.h"
+#include "core/userlevel.h"
 #include "lib/freshdb.h"
 #include "obol/kreirajobol.h"
 #include "obol/obolstate.h"
@@ -66,6 +67,45 @@ inline std::shared_ptr<db::Recordset> centreList(const QStringList &codes)
 }
 
 namespace oboltest {
+
+// Every row of `sql` on the database file `path`, opened read-only with plain SQLite, its columns
+// joined by "|".
+inline QStringList rowsOfFile(const QString &path, const QString &sql)
+{
+    QStringList out;
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList c;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                c << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+            out << c.join(QLatin1Char('|'));
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// The user SKUPINA of level 01 limited to two groups' centres, as the login leaves them: the
+// session's write rule on over the statement tables.
+inline void logInLimitedUser()
+{
+    core::user().userName = QStringLiteral("SKUPINA");
+    core::user().userLevel = QStringLiteral("01");
+    core::user().costCondition = QStringLiteral("nalog like '11%' or nalog = '42001'");
+    core::setWriteRuleTables({{QStringLiteral("OBOL_KUMULATIVNI"), {QStringLiteral("STRM")}},
+                              {QStringLiteral("Obol_*"), {QStringLiteral("STRM")}}});
+    core::applySessionWriteRule();
+}
+// No condition and no write rule again.
+inline void logOutLimitedUser()
+{
+    core::user().costCondition.clear();
+    core::applySessionWriteRule();
+    core::setWriteRuleTables({});
+}
 
 // The figures of a grid from column `first` on that are wider than their column ("r,c text"):
 // a right-aligned figure is cut on its left, losing digits or its sign.
