@@ -260,8 +260,9 @@ TEST_F(MonthRules, MonthsTheRuleAllowsAreBuilt)
 // the working year, in the archive, straddling either end of the working year and after it. After
 // every step every stored month and period table current with its ledger holds what SQL over the
 // ledger file of its year and the direct postings of its recorded days give, to the cent; every
-// overhead centre an allocation closed is 0,00 over the days the allocation records; a step the
-// rules refuse says so naming the months, and changes nothing.
+// overhead centre an allocation closed is 0,00 over the days the allocation records (a run whose
+// keys do not add up is answered No, and changes nothing); a step the rules refuse says so naming
+// the months, and changes nothing.
 namespace archivecalendars {
 
 QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
