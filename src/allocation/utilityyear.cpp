@@ -109,6 +109,10 @@ void runYear(Host &host, bool oneMonth)
         return;
     QStringList earlierMonths;
     if (!oneMonth) {
+        // The end month is built from its first day to the end date: the month the user asked
+        // for is refused first, as every run refuses its own days before anything else.
+        if (!statementMayBeBuilt(vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd))
+            return;
         // The months before the end month are reckoned as they are built: each must be.
         requireStatementSumsHeld(host, p);
         // The months before the end month are reckoned as they are built; one without a
@@ -117,9 +121,6 @@ void runYear(Host &host, bool oneMonth)
             vb::DateSerial(vb::Year(p.dd), 1, 1),
             vb::DateAdd(QStringLiteral("d"), -1, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1)));
         if (!monthsMayBeBuilt(earlierMonths))
-            return;
-        // The end month is built from its first day to the end date.
-        if (!statementMayBeBuilt(vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd))
             return;
     }
     core::HourglassOn();

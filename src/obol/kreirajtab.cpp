@@ -249,18 +249,18 @@ QStringList unbuiltCumulativeMonths(vb::Date from, vb::Date to)
 
 QString archivedMonthsNotBuilt(const QStringList &months) { return core::ArchivedMonthsText(months); }
 
-QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparison)
+QString unbuiltCumulativeMonthsMessage(const core::PeriodMonths &missing, bool comparison)
 {
-    QStringList archived, working;
-    for (const QString &m : missing)
-        (m.left(4).toLong() < core::settings().workingYear && core::FirmKeepsLedgerArchive() ? archived : working) << m;
     QString text = comparison ? QStringLiteral("KUMULATIVNI OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!")
                               : QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!");
-    text += QStringLiteral("\nManjkajo meseci: ") + core::MonthKeysText(missing) + QStringLiteral(".");
-    if (!archived.isEmpty())
-        text += QStringLiteral("\n") + archivedMonthsNotBuilt(archived);
-    if (!working.isEmpty())
-        text += QStringLiteral("\n") + builtByWhom();
+    text += QStringLiteral("\nManjkajo meseci: ") + core::MonthKeysText(missing.keys()) + QStringLiteral(".");
+    // Months no build may fill are named with why (the archive's, those after the working year,
+    // those outside the allowed period); the user is sent to whoever builds only for the others.
+    if (!missing.mayBeBuilt())
+        text += QStringLiteral("\n") + missing.refusal(QString()).mid(1);
+    for (const core::PeriodMonth &m : missing.months)
+        if (m.mayBeBuilt())
+            return text + QStringLiteral("\n") + builtByWhom();
     return text;
 }
 
@@ -269,7 +269,7 @@ bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to, bool comparison)
     const QStringList missing = unbuiltCumulativeMonths(from, to);
     if (missing.isEmpty())
         return true;
-    inform(unbuiltCumulativeMonthsMessage(missing, comparison));
+    inform(unbuiltCumulativeMonthsMessage(statementMonths(from, to).only(missing), comparison));
     return false;
 }
 

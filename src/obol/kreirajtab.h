@@ -30,9 +30,10 @@ QStringList rebuildStatementInTransaction(ObolWindowState &state, BuildProgress 
 // table is not there: that is told on its own).
 QStringList unbuiltCumulativeMonths(vb::Date from, vb::Date to);
 // The words for months of a period (or of the comparison period) the cumulative statement is not
-// built for: which they are, those the ledger archive holds as months no build can fill (the
-// statement is built from the working year's ledger), and who may build the others.
-QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparison = false);
+// built for (each for the days the reader needs): which they are, those no build can fill and why
+// (the archive's, those after the working year, those outside the allowed period), and who may
+// build the others.
+QString unbuiltCumulativeMonthsMessage(const core::PeriodMonths &missing, bool comparison = false);
 // Tells the user those words when months of from..to are not built; false when there are such
 // months.
 bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to, bool comparison = false);

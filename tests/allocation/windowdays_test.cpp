@@ -7,6 +7,7 @@
 // reckoned here from the ledger alone.
 #include "allocation/register.h"
 #include "core/accountgroups.h"
+#include "factordialogrun.h"
 #include "utilityfixture.h"
 
 #include "obol/statementwindows.h"
@@ -327,14 +328,20 @@ const std::vector<Sequence> &sequences()
 
 using namespace windowdays;
 
+// Every test of the file: the allocation runs' windows registered, the window settings in a
+// folder of the test's own.
+class AllocationWindowDays : public ::testing::Test {
+protected:
+    void SetUp() override { allocation::registerWindows(); }
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+};
+
 // Every sequence with each run of origin R in the cumulative window, the question about the
 // earlier allocation answered Yes and No: on Yes the statement holds the ledger of the days and
 // one allocation of them; on No the allocations are as they were.
-TEST(AllocationWindowDays, TypedDatesBuildsAndRetypedDatesLeaveOneAllocationOfTheStatementsDays)
+TEST_F(AllocationWindowDays, TypedDatesBuildsAndRetypedDatesLeaveOneAllocationOfTheStatementsDays)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     for (const Alloc run : {Alloc::Default, Alloc::KeyTable}) {
         for (const Sequence &s : sequences()) {
             for (const int answer : {ui::vbYes, ui::vbNo}) {
@@ -426,22 +433,66 @@ Statement alone(const Allocating &a, bool internalCosts = true)
     return allocationRows(f, origins(a.run));
 }
 
+// A pair of runs of one own database: the later one's question names `named`.
+struct RunPair {
+    const char *name;
+    Allocating first, second;
+    const char *named;
+};
+
+// The statement without the internal overhead centre 510 (a ledger whose 510 has no postings).
+Statement withoutInternal(Statement s)
+{
+    for (auto it = s.begin(); it != s.end();)
+        it = it->first.startsWith(QLatin1String("510|")) ? s.erase(it) : std::next(it);
+    return s;
+}
+
+// Runs the pair with the later run's question answered Yes and No. On No nothing is changed; on
+// Yes one allocation is left, the later run's as it allocates alone, and its statement holds the
+// ledger of its days (the end month of the year to date) and that allocation; `onYes` checks more.
+void checkPair(const RunPair &pair, bool internalCosts,
+               const std::function<void(const LedgerFirm &, const RunPair &)> &onYes = {})
+{
+    const Statement own = alone(pair.second, internalCosts);
+    for (const int answer : {ui::vbYes, ui::vbNo}) {
+        SCOPED_TRACE(std::string(pair.name) + (answer == ui::vbYes ? ", Yes" : ", No"));
+        LedgerFirm f(false, internalCosts);
+        Answers a;
+        ui::PrompterGuard guard(a);
+        allocate(pair.first, a);
+        const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
+        ASSERT_FALSE(before.isEmpty()) << "the first run allocates";
+        a.overlap = answer;
+        allocate(pair.second, a);
+        ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(a.overlaps.first().contains(QString::fromUtf8(pair.named))) << a.overlaps.first().toStdString();
+        if (answer == ui::vbNo) {
+            EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
+            continue;
+        }
+        EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R','S','P'"))), text(own));
+        const vb::Date od = date(pair.second.od), dd = date(pair.second.dd);
+        const vb::Date from = pair.second.run == Alloc::UtilityYear ? vb::DateSerial(2026, 11, 1) : od;
+        const Statement ledger =
+            internalCosts ? ledgerStatement(from, dd) : withoutInternal(ledgerStatement(from, dd));
+        if (pair.second.run == Alloc::Default || pair.second.run == Alloc::KeyTable)
+            EXPECT_EQ(text(own), text(allocationOf(pair.second.run, ledger))) << "reckoned from the ledger";
+        EXPECT_EQ(text(f.statement(pair.second.cumulative, od, dd)), text(plus(ledger, own)));
+        if (onYes)
+            onYes(f, pair);
+    }
+}
+
 } // namespace windowdays
 
 // Both firm entries of one own database, and two runs of one window: every pair of runs whose
 // allocations the later one's statement rows clear. The later run asks about the earlier
 // allocation, naming it; on Yes the statement holds the ledger of its days and its own allocation
 // alone, on No nothing is changed.
-TEST(AllocationWindowDays, APairOfRunsClearingTheSameStatementRowsLeavesOneAllocation)
+TEST_F(AllocationWindowDays, APairOfRunsClearingTheSameStatementRowsLeavesOneAllocation)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
-    const struct {
-        const char *name;
-        Allocating first, second;
-        const char *named;
-    } pairs[] = {
+    const RunPair pairs[] = {
         {"the period window's default run of the year, then the KOMUNALA entry's year to date",
          {false, false, Alloc::Default, "01.01.2026", "30.11.2026"},
          {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
@@ -463,37 +514,8 @@ TEST(AllocationWindowDays, APairOfRunsClearingTheSameStatementRowsLeavesOneAlloc
          {false, false, Alloc::KeyTable, "01.11.2026", "15.11.2026"},
          "obdobje 01.11.2026 - 30.11.2026, zaprto"},
     };
-    for (const auto &pair : pairs) {
-        const Statement own = alone(pair.second);
-        for (const int answer : {ui::vbYes, ui::vbNo}) {
-            SCOPED_TRACE(std::string(pair.name) + (answer == ui::vbYes ? ", Yes" : ", No"));
-            LedgerFirm f;
-            Answers a;
-            ui::PrompterGuard guard(a);
-            allocate(pair.first, a);
-            const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
-            EXPECT_FALSE(before.isEmpty()) << "the first run allocates";
-            a.overlap = answer;
-            allocate(pair.second, a);
-            EXPECT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
-            if (!a.overlaps.isEmpty())
-                EXPECT_TRUE(a.overlaps.first().contains(QString::fromUtf8(pair.named))) << a.overlaps.first().toStdString();
-            if (answer == ui::vbNo) {
-                EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
-                continue;
-            }
-            // One allocation: the later run's, as it allocates alone.
-            EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R','S','P'"))), text(own));
-            const vb::Date od = date(pair.second.od), dd = date(pair.second.dd);
-            // Its statement: the ledger of its days (the end month of the year to date) and that
-            // allocation.
-            const vb::Date from = pair.second.run == Alloc::UtilityYear ? vb::DateSerial(2026, 11, 1) : od;
-            const Statement ledger = ledgerStatement(from, dd);
-            if (pair.second.run == Alloc::Default || pair.second.run == Alloc::KeyTable)
-                EXPECT_EQ(text(own), text(allocationOf(pair.second.run, ledger))) << "reckoned from the ledger";
-            EXPECT_EQ(text(f.statement(pair.second.cumulative, od, dd)), text(plus(ledger, own)));
-        }
-    }
+    for (const RunPair &pair : pairs)
+        checkPair(pair, true);
 }
 
 // Both firm entries of one own database in both orders, on a ledger whose internal overhead
@@ -501,16 +523,9 @@ TEST(AllocationWindowDays, APairOfRunsClearingTheSameStatementRowsLeavesOneAlloc
 // run clears, yet they close the overhead of the same days. The later run asks about the earlier
 // allocation, naming it; on Yes the statement holds the ledger of its days and its own allocation
 // alone, on No nothing is changed.
-TEST(AllocationWindowDays, BothFirmEntriesAskAboutEachOtherWhateverTheTypesOfTheirRows)
+TEST_F(AllocationWindowDays, BothFirmEntriesAskAboutEachOtherWhateverTheTypesOfTheirRows)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
-    const struct {
-        const char *name;
-        Allocating first, second;
-        const char *named;
-    } pairs[] = {
+    const RunPair pairs[] = {
         {"the KOMUNALA entry's year to date, then the period window's default run to October",
          {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
          {false, false, Alloc::Default, "01.01.2026", "31.10.2026"},
@@ -524,59 +539,27 @@ TEST(AllocationWindowDays, BothFirmEntriesAskAboutEachOtherWhateverTheTypesOfThe
          {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
          "obdobje 01.01.2026 - 31.10.2026 (druga delitev, izvor R)"},
     };
-    auto withoutInternal = [](Statement s) {
-        for (auto it = s.begin(); it != s.end();)
-            it = it->first.startsWith(QLatin1String("510|")) ? s.erase(it) : std::next(it);
-        return s;
-    };
-    for (const auto &pair : pairs) {
-        const Statement own = alone(pair.second, false);
-        for (const int answer : {ui::vbYes, ui::vbNo}) {
-            SCOPED_TRACE(std::string(pair.name) + (answer == ui::vbYes ? ", Yes" : ", No"));
-            LedgerFirm f(false, false);
-            Answers a;
-            ui::PrompterGuard guard(a);
-            allocate(pair.first, a);
-            const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
-            ASSERT_FALSE(before.isEmpty()) << "the first run allocates";
-            a.overlap = answer;
-            allocate(pair.second, a);
-            ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(a.overlaps.first().contains(QString::fromUtf8(pair.named))) << a.overlaps.first().toStdString();
-            if (answer == ui::vbNo) {
-                EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
-                continue;
-            }
-            // One allocation: the later run's, as it allocates alone; its statement the ledger of
-            // its days (the end month of the year to date) and that allocation.
-            EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R','S','P'"))), text(own));
-            const vb::Date od = date(pair.second.od), dd = date(pair.second.dd);
-            const vb::Date from = pair.second.run == Alloc::UtilityYear ? vb::DateSerial(2026, 11, 1) : od;
-            const Statement ledger = withoutInternal(ledgerStatement(from, dd));
-            if (pair.second.run == Alloc::Default || pair.second.run == Alloc::KeyTable)
-                EXPECT_EQ(text(own), text(allocationOf(pair.second.run, ledger))) << "reckoned from the ledger";
-            EXPECT_EQ(text(f.statement(pair.second.cumulative, od, dd)), text(plus(ledger, own)));
+    for (const RunPair &pair : pairs)
+        checkPair(pair, false, [](const LedgerFirm &f, const RunPair &pair) {
             // The months whose allocation went hold their ledger alone once they are read again,
             // whichever window deleted it.
+            const vb::Date od = date(pair.second.od), dd = date(pair.second.dd);
             const vb::Date firstOd = date(pair.first.od), firstDd = date(pair.first.dd);
             if (pair.first.cumulative && !(firstOd <= dd && od <= firstDd)) {
                 DrivenWindow w(true, pair.first.od, pair.first.dd);
                 w.zev->Command1->click();
-                EXPECT_EQ(text(f.statement(true, firstOd, firstDd)), text(withoutInternal(ledgerStatement(firstOd, firstDd))));
+                EXPECT_EQ(text(f.statement(true, firstOd, firstDd)),
+                          text(withoutInternal(ledgerStatement(firstOd, firstDd))));
             }
-        }
-    }
+        });
 }
 
 // "Delitev s faktorji" as the dialog opens (Faktor 1, Način 2, "Kumulativni") closes the overhead
 // of January 1 to the end date: the months before the end month are built first when they are not,
 // the allocation records those days, and a later run of a month among them asks about it, naming
 // its days, and replaces it whole (the month of its rows built anew without them).
-TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateRecordsItsDays)
+TEST_F(AllocationWindowDays, TheFactorRunOfTheYearToDateRecordsItsDays)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     LedgerFirm f;
     Answers a;
     ui::PrompterGuard guard(a);
@@ -584,15 +567,7 @@ TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateRecordsItsDays)
         DrivenWindow w(true, "01.10.2026", "31.10.2026");
         w.kreiraj();
         ASSERT_EQ(f.rows(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI")), QStringList{"202610"});
-        // The dialog as it opens: "V redu", then it is closed.
-        QTimer::singleShot(0, [] {
-            for (QWidget *d : QApplication::topLevelWidgets())
-                if (d->objectName() == QLatin1String("delitevVGP") && d->isVisible()) {
-                    d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"))->click();
-                    d->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
-                }
-        });
-        w.zev->delitevVGPsfaktorji->trigger();
+        alloctest::runFactorDialog(w.zev->delitevVGPsfaktorji);
     }
     const Statement year = ledgerStatement(vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 10, 31));
     const qint64 deficit = at(year, "9100|201") - at(year, "9100|101");
@@ -624,25 +599,15 @@ TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateRecordsItsDays)
 // The same run from a window whose period starts in the middle of the month (14.11. - 30.11.): the
 // allocation records January 1 to the end date, and it closes the overhead of all those days, the
 // first days of the end month included, to the cent.
-TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateFromAPartMonthClosesEveryDayItRecords)
+TEST_F(AllocationWindowDays, TheFactorRunOfTheYearToDateFromAPartMonthClosesEveryDayItRecords)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     LedgerFirm f;
     Answers a;
     ui::PrompterGuard guard(a);
     {
         DrivenWindow w(true, "14.11.2026", "30.11.2026");
         w.kreiraj();
-        QTimer::singleShot(0, [] {
-            for (QWidget *d : QApplication::topLevelWidgets())
-                if (d->objectName() == QLatin1String("delitevVGP") && d->isVisible()) {
-                    d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"))->click();
-                    d->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
-                }
-        });
-        w.zev->delitevVGPsfaktorji->trigger();
+        alloctest::runFactorDialog(w.zev->delitevVGPsfaktorji);
     }
     EXPECT_EQ(allocations(f, false), QStringList{QStringLiteral("R|%1|%2").arg(
                                          vb::Variant(vb::DateSerial(2026, 1, 1)).toString(),
@@ -662,11 +627,8 @@ TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateFromAPartMonthClosesEveryD
 // A month of the cumulative statement is read only for the days it was built from: a part of
 // February built by "Kreiraj obol" is what the statement of those days shows, and a statement of
 // the quarter read afterwards builds February whole again before it is shown.
-TEST(AllocationWindowDays, AMonthIsReadOnlyForTheDaysItWasBuiltFrom)
+TEST_F(AllocationWindowDays, AMonthIsReadOnlyForTheDaysItWasBuiltFrom)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     LedgerFirm f;
     Answers a;
     ui::PrompterGuard guard(a);
@@ -708,11 +670,8 @@ TEST(AllocationWindowDays, AMonthIsReadOnlyForTheDaysItWasBuiltFrom)
 // October built for its second half only, or built before a posting dated in it was booked, is
 // built anew before the run reckons, and the internal overhead 510 closes what the ledger holds
 // from January 1 to the end date.
-TEST(AllocationWindowDays, TheYearToDateRebuildsMonthsBuiltForOtherDaysOrBeforeTheLedgerChanged)
+TEST_F(AllocationWindowDays, TheYearToDateRebuildsMonthsBuiltForOtherDaysOrBeforeTheLedgerChanged)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     for (const bool laterPosting : {false, true}) {
         SCOPED_TRACE(laterPosting ? "a posting booked after October was built" : "October built for its second half");
         LedgerFirm f;
@@ -747,11 +706,8 @@ TEST(AllocationWindowDays, TheYearToDateRebuildsMonthsBuiltForOtherDaysOrBeforeT
 
 // A month built for days that may no longer be built is not replaced by a part of it without a
 // question naming both: on No it stays as it was, on Yes it holds the new days.
-TEST(AllocationWindowDays, AMonthWhoseDaysMayNoLongerBeBuiltIsReplacedOnlyAfterAQuestion)
+TEST_F(AllocationWindowDays, AMonthWhoseDaysMayNoLongerBeBuiltIsReplacedOnlyAfterAQuestion)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     const vb::Date march1 = vb::DateSerial(2026, 3, 1), march10 = vb::DateSerial(2026, 3, 10),
                    march31 = vb::DateSerial(2026, 3, 31);
     const QString asked = QStringLiteral("Mesec 03.2026 je kreiran za dneve 01.03.2026 - 31.03.2026, ki jih ni več "
@@ -788,11 +744,8 @@ TEST(AllocationWindowDays, AMonthWhoseDaysMayNoLongerBeBuiltIsReplacedOnlyAfterA
 
 // An allocation row another program wrote with a time of day in its date is deleted with the rest
 // of its allocation when the user agrees.
-TEST(AllocationWindowDays, AnAllocationRowWithATimeOfDayIsDeletedWithItsAllocation)
+TEST_F(AllocationWindowDays, AnAllocationRowWithATimeOfDayIsDeletedWithItsAllocation)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     const Allocating run{true, false, Alloc::Default, "01.11.2026", "30.11.2026"};
     const Statement own = alone(run);
     LedgerFirm f(true);
@@ -814,11 +767,8 @@ TEST(AllocationWindowDays, AnAllocationRowWithATimeOfDayIsDeletedWithItsAllocati
 // An own database of the earlier version: its allocation rows carry no days. A run never takes
 // one for a month: one dated within the run's days may reach back to January 1, so it is asked
 // about by its date and amount before it is deleted; one dated before the run's days stays.
-TEST(AllocationWindowDays, AnAllocationWithoutDaysIsAskedAboutByItsDateAndAmount)
+TEST_F(AllocationWindowDays, AnAllocationWithoutDaysIsAskedAboutByItsDateAndAmount)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     const struct {
         const char *name;
         const char *origin, *revenueKind, *expenseKind;
@@ -876,11 +826,8 @@ TEST(AllocationWindowDays, AnAllocationWithoutDaysIsAskedAboutByItsDateAndAmount
 // The KOMUNALA entry's year to date with only November built (the window opened on it): the
 // months without a statement are built before the run reckons, so the internal overhead 510
 // closes what the ledger holds from January 1 to the end date, not November's part of it.
-TEST(AllocationWindowDays, TheYearToDateReckonsEveryMonthFromJanuary)
+TEST_F(AllocationWindowDays, TheYearToDateReckonsEveryMonthFromJanuary)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     LedgerFirm f;
     Answers a;
     ui::PrompterGuard guard(a);
@@ -920,11 +867,8 @@ public:
 // and the run stops, saying that nothing was changed; asked after it, the run goes on to its end.
 // Either way the statement window closes once the run has ended, and then the program ends as the
 // user asked.
-TEST(AllocationWindowDays, TheProgramsEndAskedDuringARunFollowsTheStop)
+TEST_F(AllocationWindowDays, TheProgramsEndAskedDuringARunFollowsTheStop)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     LedgerFirm f;
     Answers a;
     ui::PrompterGuard guard(a);
@@ -962,11 +906,8 @@ TEST(AllocationWindowDays, TheProgramsEndAskedDuringARunFollowsTheStop)
 // The sector run of the default entry and the KOMUNALA entry's runs both write origin S: the
 // sector run over the days of a KOMUNALA allocation does not take it for its own. It asks, naming
 // it as the other entry's; on No nothing is changed, on Yes the KOMUNALA allocation goes whole.
-TEST(AllocationWindowDays, TheSectorRunAsksAboutTheKomunalaAllocationOfItsOrigin)
+TEST_F(AllocationWindowDays, TheSectorRunAsksAboutTheKomunalaAllocationOfItsOrigin)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     for (const int answer : {ui::vbNo, ui::vbYes}) {
         SCOPED_TRACE(answer == ui::vbYes ? "Yes" : "No");
         LedgerFirm f;
@@ -994,11 +935,8 @@ TEST(AllocationWindowDays, TheSectorRunAsksAboutTheKomunalaAllocationOfItsOrigin
 
 // An earlier correction (origin P) closes nothing: the question about it names it as a correction
 // with what it corrected, not as an allocation that closed 0,00.
-TEST(AllocationWindowDays, TheQuestionAboutAnEarlierCorrectionNamesItAsACorrection)
+TEST_F(AllocationWindowDays, TheQuestionAboutAnEarlierCorrectionNamesItAsACorrection)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     LedgerFirm f;
     f.sql("ZEV.MDB", "INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor, DelitevOd, DelitevDo) VALUES"
                      " ('2026-11-30','1010','602',-500,'KUMUL.POP.(R-PR)','P','2026-11-01','2026-11-30'),"
@@ -1160,16 +1098,7 @@ void perform(LedgerFirm &f, const Action &a)
     case Act::FactorsMonthly: {
         DrivenWindow w(true, od.constData(), dd.constData());
         const bool monthly = a.act == Act::FactorsMonthly;
-        QTimer::singleShot(0, [monthly] {
-            for (QWidget *d : QApplication::topLevelWidgets())
-                if (d->objectName() == QLatin1String("delitevVGP") && d->isVisible()) {
-                    if (monthly)
-                        d->findChild<QRadioButton *>(QStringLiteral("Option2"))->click();
-                    d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"))->click();
-                    d->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
-                }
-        });
-        w.zev->delitevVGPsfaktorji->trigger();
+        alloctest::runFactorDialog(w.zev->delitevVGPsfaktorji, monthly);
         break;
     }
     case Act::KomunalaMonth: {
@@ -1256,11 +1185,8 @@ QStringList faults(const LedgerFirm &f, Checked &checked, bool allocations)
 
 } // namespace calendars
 
-TEST(AllocationWindowDays, GeneratedCalendarsLeaveEveryMonthAndEveryClosedCentreAsTheLedgerSays)
+TEST_F(AllocationWindowDays, GeneratedCalendarsLeaveEveryMonthAndEveryClosedCentreAsTheLedgerSays)
 {
-    allocation::registerWindows();
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     calendars::Checked checked;
     std::vector<std::pair<std::string, std::vector<calendars::Action>>> all;
     for (const auto &k : calendars::kept())

@@ -40,12 +40,13 @@ inline const QString &installation()
 
 using Totals = QMap<QString, long long>; // "kind|cost centre" -> cents
 
-// The totals of the period with plain SQL (SQLite's own functions, no program extension).
-inline Totals expected(const QString &variant, const QDate &from, const QDate &to)
+// The totals of the period with plain SQL (SQLite's own functions, no program extension), over
+// the installation in `dir`, its ledger file `ledger` (GK.MDB, or GKARH.MDB for its archive).
+inline Totals expectedIn(const QString &dir, const QString &ledger, const QString &variant, const QDate &from,
+                         const QDate &to)
 {
-    const QString dir = installation();
     sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2((dir + "/GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_open_v2((dir + "/" + ledger).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const QString own = variant.isEmpty() ? "ZEV.MDB" : "ZEV" + variant + ".MDB";
     for (const auto &[f, alias] : {std::pair{QString("TOLSIF.MDB"), "t"}, std::pair{own, "z"}, std::pair{QString("GAX.MDB"), "g"}})
         sqlite3_exec(db, QStringLiteral("ATTACH '%1/%2' AS %3").arg(dir, f, alias).toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -76,6 +77,12 @@ inline Totals expected(const QString &variant, const QDate &from, const QDate &t
     sqlite3_finalize(st);
     sqlite3_close(db);
     return out;
+}
+
+// The same over the shared installation's working year.
+inline Totals expected(const QString &variant, const QDate &from, const QDate &to)
+{
+    return expectedIn(installation(), QStringLiteral("GK.MDB"), variant, from, to);
 }
 
 // The demo firm with one OBOL variant: its own database copied for the test.

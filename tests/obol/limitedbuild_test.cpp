@@ -49,20 +49,13 @@ struct LimitedLevel01Firm {
     }
     ~LimitedLevel01Firm()
     {
-        core::user().costCondition.clear();
-        core::applySessionWriteRule();
-        core::setWriteRuleTables({});
+        logOutLimitedUser();
         testsupport::closeDemoFirm();
     }
     // The user SKUPINA (level 01, two groups' centres) as the login leaves them: the write rule on.
     void logInLimited()
     {
-        core::user().userName = QStringLiteral("SKUPINA");
-        core::user().userLevel = QStringLiteral("01");
-        core::user().costCondition = QStringLiteral("nalog like '11%' or nalog = '42001'");
-        core::setWriteRuleTables({{QStringLiteral("OBOL_KUMULATIVNI"), {QStringLiteral("STRM")}},
-                                  {QStringLiteral("Obol_*"), {QStringLiteral("STRM")}}});
-        core::applySessionWriteRule();
+        logInLimitedUser();
         prompter.clear();
     }
     QString said() const { return prompter.texts().join(QStringLiteral(" / ")); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QStringList>
 
+#include <cmath>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -10,12 +11,14 @@
 // Tests put their rows in with plain SQL.
 #include "core/globals.h"
 #include "core/registry.h"
+#include "core/userlevel.h"
 #include "lib/freshdb.h"
 #include "obol/kreirajobol.h"
 #include "obol/obolstate.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
@@ -64,6 +67,45 @@ inline std::shared_ptr<db::Recordset> centreList(const QStringList &codes)
 }
 
 namespace oboltest {
+
+// Every row of `sql` on the database file `path`, opened read-only with plain SQLite, its columns
+// joined by "|".
+inline QStringList rowsOfFile(const QString &path, const QString &sql)
+{
+    QStringList out;
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList c;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                c << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+            out << c.join(QLatin1Char('|'));
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// The user SKUPINA of level 01 limited to two groups' centres, as the login leaves them: the
+// session's write rule on over the statement tables.
+inline void logInLimitedUser()
+{
+    core::user().userName = QStringLiteral("SKUPINA");
+    core::user().userLevel = QStringLiteral("01");
+    core::user().costCondition = QStringLiteral("nalog like '11%' or nalog = '42001'");
+    core::setWriteRuleTables({{QStringLiteral("OBOL_KUMULATIVNI"), {QStringLiteral("STRM")}},
+                              {QStringLiteral("Obol_*"), {QStringLiteral("STRM")}}});
+    core::applySessionWriteRule();
+}
+// No condition and no write rule again.
+inline void logOutLimitedUser()
+{
+    core::user().costCondition.clear();
+    core::applySessionWriteRule();
+    core::setWriteRuleTables({});
+}
 
 // The figures of a grid from column `first` on that are wider than their column ("r,c text"):
 // a right-aligned figure is cut on its left, losing digits or its sign.
@@ -211,6 +253,40 @@ public:
             rs->MoveNext();
         }
         return out;
+    }
+
+    // Credit less debit of 7600 for centre 1100 over the days ("yyyy-mm-dd"), in cents, read from
+    // the ledger file itself.
+    qint64 ledgerRevenue(const char *from, const char *to) const
+    {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(file("GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT total(sitkredit) - total(sitdebet) FROM PROMET WHERE konto='7600' "
+                                              "AND strm='1100' AND dur>='%1' AND dur<='%2'")
+                                   .arg(QString::fromLatin1(from), QString::fromLatin1(to))
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK);
+        qint64 cents = 0;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            cents = std::llround(sqlite3_column_double(st, 0) * 100.0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return cents;
+    }
+    // What a statement table holds of the same (revenue kind 101 of centre 1100), in cents: the
+    // table with its condition ("Obol_01022024_29022024 WHERE 1=1").
+    qint64 storedRevenue(const QString &source) const
+    {
+        const QStringList r = rows(QStringLiteral("SELECT sum(ZNESEK) FROM ") + source +
+                                   QStringLiteral(" AND STRM='1100' AND SKONTO='101'"));
+        return r.isEmpty() || r.first() == QLatin1String("NULL") ? 0 : std::llround(vb::CDbl(vb::Variant(r.first())) * 100.0);
+    }
+    // The same of the months first..last ("yyyymm") of the cumulative statement.
+    qint64 storedMonthsRevenue(const char *first, const char *last = nullptr) const
+    {
+        return storedRevenue(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC>='%1' AND MESEC<='%2'")
+                                 .arg(QString::fromLatin1(first), QString::fromLatin1(last ? last : first)));
     }
 
     void openKinds(obol::Mode mode) { state.rsVsp = obol::openKindsLookup(mode); }

@@ -29,33 +29,6 @@ struct LedgerFirm : oboltest::WindowFirm {
         posting("2012-03-10", "7600", "1100", 0, 500.05);
         posting("2012-03-20", "7600", "1100", 0, 40.04);
     }
-    // Credit less debit of 7600 for centre 1100 over the days, in cents, read from the ledger file.
-    qint64 ledger(const char *from, const char *to) const
-    {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(file("GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT total(sitkredit) - total(sitdebet) FROM PROMET WHERE konto='7600' "
-                                              "AND strm='1100' AND dur>='%1' AND dur<='%2'")
-                                   .arg(QString::fromLatin1(from), QString::fromLatin1(to))
-                                   .toUtf8();
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK);
-        qint64 cents = 0;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            cents = std::llround(sqlite3_column_double(st, 0) * 100.0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return cents;
-    }
-    // What months of the cumulative statement hold of the same, in cents: the rows the window's
-    // statement of those months reads.
-    qint64 stored(const char *first, const char *last = nullptr) const
-    {
-        const QStringList r = rows(QStringLiteral("SELECT sum(ZNESEK) FROM OBOL_KUMULATIVNI WHERE MESEC>='%1' AND "
-                                                  "MESEC<='%2' AND STRM='1100' AND SKONTO='101'")
-                                       .arg(QString::fromLatin1(first), QString::fromLatin1(last ? last : first)));
-        return r.isEmpty() || r.first() == QLatin1String("NULL") ? 0 : std::llround(vb::CDbl(vb::Variant(r.first())) * 100.0);
-    }
 };
 
 struct Month {
@@ -87,10 +60,10 @@ TEST(PartMonthStatement, SeveralMonthsBuiltStoreTheTypedDaysOfAPartMonth)
         ASSERT_TRUE(w->state().obolOdprt) << f.prompter.texts().join('|').toStdString();
         for (const Month &m : c.months) {
             SCOPED_TRACE(m.mesec);
-            EXPECT_EQ(f.stored(m.mesec), f.ledger(m.from, m.to));
+            EXPECT_EQ(f.storedMonthsRevenue(m.mesec), f.ledgerRevenue(m.from, m.to));
         }
-        EXPECT_EQ(f.stored(c.months.front().mesec, c.months.back().mesec),
-                  f.ledger(c.months.front().from, c.months.back().to));
+        EXPECT_EQ(f.storedMonthsRevenue(c.months.front().mesec, c.months.back().mesec),
+                  f.ledgerRevenue(c.months.front().from, c.months.back().to));
         w->close();
     }
 }
@@ -106,21 +79,21 @@ TEST(PartMonthStatement, AStatementFromAPartMonthReadsThatMonthForItsDays)
     f.prompter.answer(ui::vbYes);
     w->kreiraj->click();
     ASSERT_TRUE(w->state().obolOdprt) << f.prompter.texts().join('|').toStdString();
-    ASSERT_EQ(f.stored("201202"), f.ledger("2012-02-01", "2012-02-29"));
+    ASSERT_EQ(f.storedMonthsRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-29"));
 
     w->datumod->setMaskedText(QStringLiteral("06.02.2012"));
     w->datumdo->setMaskedText(QStringLiteral("31.03.2012"));
     w->Command1->click();
     ASSERT_TRUE(w->state().obolOdprt) << f.prompter.texts().join('|').toStdString();
-    EXPECT_EQ(f.stored("201202"), f.ledger("2012-02-06", "2012-02-29"));
-    EXPECT_EQ(f.stored("201203"), f.ledger("2012-03-01", "2012-03-31"));
-    EXPECT_EQ(f.stored("201202", "201203"), f.ledger("2012-02-06", "2012-03-31"));
+    EXPECT_EQ(f.storedMonthsRevenue("201202"), f.ledgerRevenue("2012-02-06", "2012-02-29"));
+    EXPECT_EQ(f.storedMonthsRevenue("201203"), f.ledgerRevenue("2012-03-01", "2012-03-31"));
+    EXPECT_EQ(f.storedMonthsRevenue("201202", "201203"), f.ledgerRevenue("2012-02-06", "2012-03-31"));
 
     // The quarter read again: February whole again.
     w->datumod->setMaskedText(QStringLiteral("01.01.2012"));
     w->Command1->click();
     ASSERT_TRUE(w->state().obolOdprt) << f.prompter.texts().join('|').toStdString();
-    EXPECT_EQ(f.stored("201201", "201203"), f.ledger("2012-01-01", "2012-03-31"));
+    EXPECT_EQ(f.storedMonthsRevenue("201201", "201203"), f.ledgerRevenue("2012-01-01", "2012-03-31"));
     w->close();
 }
 

@@ -16,33 +16,7 @@ using obol::Level;
 
 namespace {
 
-using Row = std::tuple<const char *, const char *, const char *, double>; // SPO, SKONTO, nalog, ZNESEK
-
-std::shared_ptr<db::Recordset> statement(const std::vector<Row> &rows)
-{
-    std::vector<db::ColumnDef> cols(4);
-    cols[0].name = "ZNESEK";
-    cols[0].type = db::adCurrency;
-    cols[1].name = "SPO";
-    cols[2].name = "SKONTO";
-    cols[3].name = "nalog";
-    std::vector<std::vector<vb::Variant>> data;
-    for (const auto &[spo, vs, nalog, z] : rows)
-        data.push_back({vb::Variant(vb::Currency::fromDouble(z)), vb::Variant(QString::fromLatin1(spo)),
-                        vb::Variant(QString::fromLatin1(vs)), vb::Variant(QString::fromLatin1(nalog))});
-    return db::Recordset::fromRows(cols, data);
-}
-
-std::shared_ptr<db::Recordset> list(const QStringList &codes)
-{
-    std::vector<db::ColumnDef> cols(2);
-    cols[0].name = "nalog";
-    cols[1].name = "Opis";
-    std::vector<std::vector<vb::Variant>> data;
-    for (const QString &c : codes)
-        data.push_back({vb::Variant(c), vb::Variant(QStringLiteral("Mesto ") + c)});
-    return db::Recordset::fromRows(cols, data);
-}
+using Row = StatementRow; // SPO, SKONTO, nalog, ZNESEK
 
 // The grid as row texts "c0|c1|..."; a separator row (10 twips high) begins with "~".
 QStringList rowsOf(const grid::FlexGrid &g)
@@ -138,7 +112,7 @@ TEST(ObolPeriodGrid, StatementCellByCell)
     };
     for (const auto &c : cases) {
         PeriodFirm f;
-        const auto end = obol::polniTabPeriod(f.g, f.input(statement(c.rows), list(c.codes)));
+        const auto end = obol::polniTabPeriod(f.g, f.input(statementRows(c.rows), centreList(c.codes)));
         EXPECT_NE(end, obol::FillEnd::Stopped);
         EXPECT_EQ(rowsOf(f.g), c.expected) << c.name;
     }
@@ -147,7 +121,7 @@ TEST(ObolPeriodGrid, StatementCellByCell)
 TEST(ObolPeriodGrid, StatementLayoutAndClosedInputs)
 {
     PeriodFirm f;
-    auto in = f.input(statement({{"P", "101", "1", 10}, {"S", "201", "2", 3}}), list({"1", "2"}));
+    auto in = f.input(statementRows({{"P", "101", "1", 10}, {"S", "201", "2", 3}}), centreList({"1", "2"}));
     in.stalenOpis = false;
     obol::polniTabPeriod(f.g, in);
     EXPECT_EQ(f.g.FixedCols(), 1);
@@ -168,7 +142,7 @@ TEST(ObolPeriodGrid, StatementLayoutAndClosedInputs)
     in.rsObol = nullptr;
     EXPECT_EQ(obol::polniTabPeriod(f.g, in), obol::FillEnd::Empty);
     EXPECT_EQ(f.g.Cols(), 3);
-    auto closed = statement({{"P", "101", "1", 10}});
+    auto closed = statementRows({{"P", "101", "1", 10}});
     closed->Close();
     in.rsObol = closed;
     EXPECT_EQ(obol::polniTabPeriod(f.g, in), obol::FillEnd::Empty);
@@ -176,7 +150,7 @@ TEST(ObolPeriodGrid, StatementLayoutAndClosedInputs)
 
     // A stop asked for ends the fill at the next record.
     int calls = 0;
-    in.rsObol = statement({{"P", "101", "1", 10}, {"P", "103", "1", 5}, {"S", "201", "1", 3}});
+    in.rsObol = statementRows({{"P", "101", "1", 10}, {"P", "103", "1", 5}, {"S", "201", "1", 3}});
     in.yieldStop = [&calls] { return ++calls == 2; };
     EXPECT_EQ(obol::polniTabPeriod(f.g, in), obol::FillEnd::Stopped);
     EXPECT_EQ(f.g.Rows(), 2);
@@ -189,9 +163,9 @@ struct ComparisonFirm : PeriodFirm {
     {
         sql("ZEV.MDB", "INSERT INTO plan (Strm, vsp, znesek) VALUES ('1','101',365), ('1','201',730),"
                        " ('1','204',NULL), ('1','300',100), ('2','201',50)");
-        rsObol = statement({{"P", "101", "1", 500}, {"P", "101", "2", 77}, {"P", "102", "1", 40},
+        rsObol = statementRows({{"P", "101", "1", 500}, {"P", "101", "2", 77}, {"P", "102", "1", 40},
                             {"S", "201", "1", 200}, {"S", "204", "1", 10}});
-        rsObolP = statement({{"P", "100", "1", 999}, {"P", "101", "1", 400}, {"P", "102", "1", 0},
+        rsObolP = statementRows({{"P", "100", "1", 999}, {"P", "101", "1", 400}, {"P", "102", "1", 0},
                              {"S", "201", "1", -400}, {"S", "999", "1", 5}, {"S", "201", "2", 8}});
     }
     obol::PeriodComparisonInput input(const char *nalog, bool primerjava, bool plan)
@@ -276,8 +250,8 @@ TEST(ObolPeriodGrid, ComparisonEdgesOfTheWalk)
 {
     ComparisonFirm f;
     // Only comparison rows for the cost centre: one pass, nothing shown or counted, zero totals.
-    f.rsObolP = statement({{"P", "101", "4", 10}});
-    f.rsObol = statement({{"P", "101", "1", 10}});
+    f.rsObolP = statementRows({{"P", "101", "4", 10}});
+    f.rsObol = statementRows({{"P", "101", "1", 10}});
     obol::polniTabpPeriod(f.g, f.input("4", true, true));
     const QStringList rows = rowsOf(f.g);
     ASSERT_EQ(rows.size(), 12);
@@ -299,7 +273,7 @@ TEST(ObolPeriodGrid, ComparisonEdgesOfTheWalk)
     EXPECT_EQ(cutFigures(f.g, 2), QStringList());
 
     // No statement rows at all: empty columns, no headings.
-    in.rsObol = statement({});
+    in.rsObol = statementRows({});
     in.plan = true;
     obol::polniTabpPeriod(f.g, in);
     EXPECT_EQ(f.g.Cols(), 7);
@@ -333,8 +307,8 @@ TEST(ObolPeriodGrid, PlanShareCountsBothEndsOver365)
 TEST(ObolPeriodGrid, SelectionSumsAndPrintRecordsetsOfTheStatement)
 {
     PeriodFirm f;
-    auto nalogi = list({"1", "2", "3"});
-    obol::polniTabPeriod(f.g, f.input(statement({{"P", "101", "1", 100}, {"P", "101", "2", 50}, {"S", "201", "1", 30},
+    auto nalogi = centreList({"1", "2", "3"});
+    obol::polniTabPeriod(f.g, f.input(statementRows({{"P", "101", "1", 100}, {"P", "101", "2", 50}, {"S", "201", "1", 30},
                                                  {"S", "201", "3", 5}}),
                                       nalogi));
     auto &g = f.g;

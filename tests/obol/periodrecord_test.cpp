@@ -40,32 +40,9 @@ struct PeriodFirm : oboltest::Firm {
     {
         return oboltest::statementWindow<obol::RukObol>(od, dd);
     }
-    // Credit less debit of 7600 for centre 1100 in February 2024, in cents, from the ledger file.
-    qint64 ledgerRevenue() const
-    {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(file("GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt *st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db,
-                                     "SELECT total(sitkredit) - total(sitdebet) FROM PROMET WHERE konto='7600' AND "
-                                     "strm='1100' AND dur>='2024-02-01' AND dur<='2024-02-29'",
-                                     -1, &st, nullptr),
-                  SQLITE_OK);
-        qint64 cents = 0;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            cents = std::llround(sqlite3_column_double(st, 0) * 100.0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return cents;
-    }
-    // What the period table holds of the same, in cents.
-    qint64 tableRevenue() const
-    {
-        const QStringList r =
-            rows(QStringLiteral("SELECT sum(ZNESEK) FROM Obol_01022024_29022024 WHERE STRM='1100' AND SKONTO='101'"));
-        return r.isEmpty() || r.first() == QLatin1String("NULL") ? 0
-                                                                 : std::llround(vb::CDbl(vb::Variant(r.first())) * 100.0);
-    }
+    // The revenue of 1100 in February 2024: in the ledger file, and in the period table.
+    qint64 ledgerRevenue() const { return Firm::ledgerRevenue("2024-02-01", "2024-02-29"); }
+    qint64 tableRevenue() const { return storedRevenue(QStringLiteral("Obol_01022024_29022024 WHERE 1=1")); }
     testsupport::TempDir windir;
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     ui::TestPrompter prompter;

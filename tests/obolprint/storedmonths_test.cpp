@@ -69,34 +69,6 @@ struct PrintFirm : oboltest::WindowFirm {
         ASSERT_TRUE(w.state().obolOdprt) << prompter.texts().join('|').toStdString();
         prompter.clear();
     }
-    // Credit less debit of 7600 for centre 1100 over the days, in cents, read from the ledger file.
-    qint64 ledgerRevenue(const char *from, const char *to) const
-    {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(file("GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT total(sitkredit) - total(sitdebet) FROM PROMET WHERE konto='7600' "
-                                              "AND strm='1100' AND dur>='%1' AND dur<='%2'")
-                                   .arg(QString::fromLatin1(from), QString::fromLatin1(to))
-                                   .toUtf8();
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK);
-        qint64 cents = 0;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            cents = std::llround(sqlite3_column_double(st, 0) * 100.0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return cents;
-    }
-    // What a month of the cumulative statement holds of the same, in cents.
-    qint64 storedRevenue(const char *mesec) const
-    {
-        const QStringList r = rows(QStringLiteral("SELECT sum(ZNESEK) FROM OBOL_KUMULATIVNI WHERE MESEC='%1' AND "
-                                                  "STRM='1100' AND SKONTO='101'")
-                                       .arg(QString::fromLatin1(mesec)));
-        return r.isEmpty() || r.first() == QLatin1String("NULL")
-                   ? 0
-                   : std::llround(vb::CDbl(vb::Variant(r.first())) * 100.0);
-    }
 };
 
 // The fixed report's line 1 (revenue) of a centre, in cents, as handed to the report printer.
@@ -122,7 +94,7 @@ TEST(StoredMonthsPrinted, TheReportReadsAPartMonthOnlyForTheDaysItHolds)
         PrintFirm f;
         auto w = f.window("01.02.2012", "14.02.2012");
         f.build(*w, "01.02.2012", "14.02.2012");
-        ASSERT_EQ(f.storedRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-14"));
+        ASSERT_EQ(f.storedMonthsRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-14"));
         core::user().userLevel = QString::fromLatin1(level);
 
         w->mnuportisk->trigger();
@@ -140,7 +112,7 @@ TEST(StoredMonthsPrinted, TheReportReadsAPartMonthOnlyForTheDaysItHolds)
         if (mayBuild) {
             EXPECT_EQ(reportRevenue(QStringLiteral("1100")), f.ledgerRevenue("2012-02-01", "2012-02-29"))
                 << f.prompter.texts().join('|').toStdString();
-            EXPECT_EQ(f.storedRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-29"));
+            EXPECT_EQ(f.storedMonthsRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-29"));
         } else {
             EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
             EXPECT_EQ(f.prompter.texts(),
@@ -149,7 +121,7 @@ TEST(StoredMonthsPrinted, TheReportReadsAPartMonthOnlyForTheDaysItHolds)
                                                  "01.02.2012 - 29.02.2012).\nKreira ga lahko le uporabnik s stopnjo 00 "
                                                  "ali 01.")});
             // Nothing stored changed.
-            EXPECT_EQ(f.storedRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-14"));
+            EXPECT_EQ(f.storedMonthsRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-14"));
         }
         d->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -165,7 +137,7 @@ TEST(StoredMonthsPrinted, TheMassPrintoutReadsAMonthBuiltBeforeItsLedgerChangedA
     auto w = f.window("01.02.2012", "29.02.2012");
     f.build(*w, "01.02.2012", "29.02.2012");
     f.posting("2012-02-28", "7600", "1100", 0, 44.44);
-    ASSERT_NE(f.storedRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-29"));
+    ASSERT_NE(f.storedMonthsRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-29"));
 
     w->mnuMASizpis->trigger();
     auto *m = obolprint::IzpisObolMas::instance(true, nullptr);
@@ -183,7 +155,7 @@ TEST(StoredMonthsPrinted, TheMassPrintoutReadsAMonthBuiltBeforeItsLedgerChangedA
     closer.start(5);
     m->Dodaj->click();
     closer.stop();
-    EXPECT_EQ(f.storedRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-29"))
+    EXPECT_EQ(f.storedMonthsRevenue("201202"), f.ledgerRevenue("2012-02-01", "2012-02-29"))
         << f.prompter.texts().join('|').toStdString();
     EXPECT_EQ(report::handover().ImeIzpisa, "POR_OBOL1");
     w->close();
@@ -199,7 +171,7 @@ TEST(StoredMonthsPrinted, TheRealizationReadsTheMonthsAsTheyAreNow)
     f.posting("2012-03-30", "7600", "1100", 0, 12.34);
     f.prompter.clear();
     w->mnurealizacija->trigger();
-    EXPECT_EQ(f.storedRevenue("201203"), f.ledgerRevenue("2012-03-01", "2012-03-31"))
+    EXPECT_EQ(f.storedMonthsRevenue("201203"), f.ledgerRevenue("2012-03-01", "2012-03-31"))
         << f.prompter.texts().join('|').toStdString();
     w->close();
 }
