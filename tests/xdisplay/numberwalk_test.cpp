@@ -8,8 +8,11 @@
 // dialog is set off by a click, by its access key and by Enter, and none may act with the value
 // (hand a report over, show the report printer, begin a print or an export, leave the dialog).
 // Then its buttons are pressed with what the boxes took.
+// A box its window stores into a number column (found from the database files, boundwalk.h) gets
+// numbers as a user types them, and the database is read back after each save.
 // Nothing may end the program (an error escaping a handler fails the test, see xmain.cpp), and no
 // box may show a bare "Številka napake", an overflow's own description or an English word.
+#include "xdisplay/boundwalk.h"
 #include "xdisplay/demowindows.h"
 #include "xdisplay/realinput.h"
 #include "xdisplay/windowwalk.h"
@@ -22,6 +25,7 @@
 #include "platform/print/printers.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/numberread.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
 #include "report/zaslon.h"
@@ -45,6 +49,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -664,4 +670,136 @@ TEST_F(TypedNumberWalk, EveryBoxOfEveryWindowTakesEveryValueAndARefusalKeepsTheF
     std::cout << "windows: " << walked.size() << ", " << walkReach().boxes.size() << " boxes reached, "
               << walkReach().listed.size() << " of the kinds the earlier walk listed (which walked no window's boxes)"
               << std::endl;
+}
+
+namespace {
+
+// The number boxes of a window a user types into: line edits of their own (not the date boxes,
+// not the editors of combo and spin boxes), named, as the window shows them now.
+QList<QLineEdit *> numberCandidatesOf(QWidget *w)
+{
+    QList<QLineEdit *> out;
+    for (QLineEdit *e : boxesOf(w))
+        if (!qobject_cast<grid::MaskedDateBox *>(e) && ownerOf(e) == e && !e->objectName().isEmpty())
+            out << e;
+    return out;
+}
+
+QString numberText(const std::optional<double> &v)
+{
+    return v ? QString::number(*v, 'g', 15) : QStringLiteral("Null");
+}
+
+} // namespace
+
+// Every box of every window but the report requests (each page of its tabs, the windows a list
+// opens with F5): "3,0" is typed and saved as a user saves it, and the number column whose cell
+// took 3, read from the database files themselves, is the field the box is bound to. A bound box
+// then gets "1.000,50", "&H3", "12,5" and "0,3e1", each saved: what the one reader of a typed
+// number refuses leaves the stored value as it was, what it reads is stored as it reads it (a
+// whole-number column rounds it), and the box shows what is stored when its window opens again.
+TEST_F(TypedNumberWalk, EveryBoundNumberBoxStoresTheNumberTheOneReaderReads)
+{
+    ModalCloser closer;
+    QStringList faults;
+    QList<FieldLine> lines;
+    int bound = 0;
+    const auto same = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
+    for (const WalkedWindow &ww : windowsToWalk(before)) {
+        QList<std::pair<BoxPlace, QString>> places;
+        QString title;
+        if (QPointer<QWidget> w = ww.open(); w && !dynamic_cast<ledger_reports::RequestWindow *>(w.data())) {
+            title = w->windowTitle();
+            QSet<QWidget *> seen;
+            forEachPage(w, [&](QTabWidget *, int) {
+                if (!w)
+                    return;
+                for (QLineEdit *box : numberCandidatesOf(w))
+                    if (!seen.contains(box)) {
+                        seen.insert(box);
+                        places.push_back({placeOf(w, box), labelOf(box)});
+                    }
+            });
+        }
+        closeAllBut(before);
+        for (const auto &[place, caption] : places) {
+            const QString where = ww.name + QLatin1Char('/') + place.name;
+            const auto typed = [](const char *text) {
+                return [text](QLineEdit *box) {
+                    box->selectAll();
+                    QTest::keyClick(box, Qt::Key_Delete);
+                    QTest::keyClicks(box, QString::fromLatin1(text));
+                };
+            };
+            const Attempt found = typeSaveAndClose(ww.open, place, ColumnKind::Number, dir.path(), prompts, before, typed("3,0"));
+            if (!found.reached)
+                continue;
+            QStringList keys;
+            for (auto it = found.changed.constBegin(); it != found.changed.constEnd(); ++it)
+                if (const auto n = storedNumber(it.value()); n && *n == 3.0)
+                    keys << it.key();
+            // A save that wrote numbers but not the one typed stored the box wrongly.
+            if (keys.isEmpty() && !found.changed.isEmpty()) {
+                QStringList cells;
+                for (auto it = found.changed.constBegin(); it != found.changed.constEnd(); ++it)
+                    cells << columnOf(it.key()) + QLatin1Char('=') + numberText(storedNumber(it.value()));
+                faults << where + QStringLiteral(": \"3,0\" (held as \"%1\") stored no 3, but %2").arg(found.held, cells.join(QStringLiteral(", ")));
+            }
+            FieldLine line{title + QStringLiteral(" (") + ww.name + QLatin1Char(')'), place.name, caption, QStringLiteral("window box"),
+                           {}, QStringLiteral("not stored in a database")};
+            if (keys.isEmpty()) {
+                lines << line;
+                continue;
+            }
+            ++bound;
+            keys.sort();
+            QStringList columns;
+            for (const CellKey &k : keys)
+                columns << columnOf(k);
+            columns.removeDuplicates();
+            line.column = columns.join(QStringLiteral(", "));
+            QStringList differs;
+            std::optional<double> stored = 3.0;
+            for (const char *text : {"1.000,50", "&H3", "12,5", "0,3e1"}) {
+                const Attempt a = typeSaveAndClose(ww.open, place, ColumnKind::Number, dir.path(), prompts, before, typed(text));
+                if (!a.reached) {
+                    faults << where + QStringLiteral(": not reached again for \"%1\"").arg(QLatin1String(text));
+                    break;
+                }
+                // What the box held when it was left is what its check reads.
+                const vb::NumberRead read = vb::readNumber(a.held, vb::NumberType::Double);
+                const Snapshot now = snapshotOf(dir.path(), ColumnKind::Number);
+                for (const CellKey &k : keys) {
+                    const std::optional<double> held = storedNumber(now.cells.value(k));
+                    // What the reader takes is stored as read (rounded in a whole-number column),
+                    // unless the window's own rule refused it in words; what it refuses, never.
+                    const bool kept = held == stored;
+                    const bool ok = read.ok() ? (held && (same(*held, read.number()) || same(*held, std::nearbyint(read.number()))))
+                                                    || (kept && !a.said.isEmpty())
+                                              : kept;
+                    if (!ok) {
+                        differs << QStringLiteral("\"%1\"").arg(QLatin1String(text));
+                        faults << where + QStringLiteral(": \"%1\" (held as \"%2\") stored %3 in %4, the one reader reads %5 (%6)")
+                                              .arg(QLatin1String(text), a.held, numberText(held), columnOf(k),
+                                                   read.ok() ? numberText(read.number()) : QStringLiteral("no number"),
+                                                   a.said.join(QLatin1String(" | ")));
+                    }
+                }
+                stored = storedNumber(now.cells.value(keys.first()));
+                const QString shown = shownIn(ww.open, place, before);
+                const vb::NumberRead shownRead = vb::readNumber(shown, vb::NumberType::Double);
+                if (stored && !(shownRead.ok() && same(shownRead.number(), *stored)))
+                    faults << where + QStringLiteral(": after \"%1\" the box shows \"%2\", the database holds %3")
+                                          .arg(QLatin1String(text), shown, numberText(stored));
+            }
+            line.reading = differs.isEmpty() ? QStringLiteral("`vb::readNumber` (regional), stored as it reads")
+                                             : QStringLiteral("stored otherwise than `vb::readNumber` reads: ") + differs.join(QStringLiteral(", "));
+            lines << line;
+        }
+    }
+    writeFieldList(dir.path(), QStringLiteral("Number boxes of the windows and the columns they store into"), lines);
+    std::cout << lines.size() << " boxes, " << bound << " bound to a number column" << std::endl;
+    EXPECT_GE(bound, 2);
+    EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -27,13 +27,24 @@ class QWidget;
 namespace xdisplay::walk {
 
 // Every box is answered at once, as the cautious answer: OK, No, Cancel; file and printer
-// dialogs are cancelled. The texts are kept.
+// dialogs are cancelled. The texts are kept. While `agree` is set (a window saved on closing),
+// every question is answered Yes (Da) or OK instead.
 class WalkPrompter : public ui::ScriptedPrompter {
 public:
     QStringList texts;
+    bool agree = false;
     int msgBox(const QString &text, int style, const QString &title) override
     {
         texts << title + QStringLiteral(": ") + text;
+        if (agree) {
+            switch (style & 7) {
+            case ui::vbYesNo:
+            case ui::vbYesNoCancel: return ui::vbYes;
+            case ui::vbRetryCancel: return ui::vbCancel;
+            case ui::vbAbortRetryIgnore: return ui::vbAbort;
+            default: return ui::vbOK;
+            }
+        }
         switch (style & 7) {
         case ui::vbOKCancel:
         case ui::vbYesNoCancel:
@@ -46,7 +57,7 @@ public:
     bool askYesNo(const QString &text, const QString &title, bool) override
     {
         texts << title + QStringLiteral(": ") + text;
-        return false;
+        return agree;
     }
     QString inputBox(const QString &prompt, const QString &title, const QString &) override
     {
