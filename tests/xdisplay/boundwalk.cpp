@@ -277,6 +277,7 @@ Attempt typeSaveAndClose(const Opener &openWindow, const BoxPlace &place, Column
         if (box && box->hasFocus())
             QTest::keyClick(box, Qt::Key_Tab);
         settleEvents();
+        out.saidOnLeaving = prompts.texts;
         saveAndClose(w, prompts);
         out.said = prompts.texts;
     }

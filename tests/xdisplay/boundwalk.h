@@ -88,7 +88,7 @@ QList<WalkedWindow> windowsToWalk(const QSet<QWidget *> &before);
 // takes: a box of amounts takes no letter).
 struct Attempt {
     QHash<CellKey, QString> changed;
-    QStringList said;
+    QStringList said, saidOnLeaving; // all, and what the box said when it was left
     QString held;
     bool reached = false;
 };

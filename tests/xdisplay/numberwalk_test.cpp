@@ -20,6 +20,9 @@
 #include "app/allwindows.h"
 #include "core/globals.h"
 #include "ledger_reports/requestwindow.h"
+#include "platform/db/ado.h"
+#include "platform/grid/boundfield.h"
+#include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
@@ -690,6 +693,52 @@ QString numberText(const std::optional<double> &v)
     return v ? QString::number(*v, 'g', 15) : QStringLiteral("Null");
 }
 
+// The field a window's bound fields (grid::BoundFields) bind a box to, from the live tree.
+QString boundFieldOf(QWidget *window, QWidget *box)
+{
+    for (QObject *o : window->findChildren<QObject *>())
+        if (auto *fields = dynamic_cast<grid::BoundFields *>(o); fields && fields->isBound(box))
+            return fields->DataField(box);
+    return {};
+}
+
+bool isNumberColumn(int type)
+{
+    switch (type) {
+    case db::adSmallInt: case db::adInteger: case db::adSingle: case db::adDouble: case db::adCurrency:
+    case db::adDecimal: case db::adTinyInt: case db::adUnsignedTinyInt: case db::adBigInt: case db::adNumeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The number columns of the data grids of a window a user can type into, with the column of the
+// table each writes into.
+QList<FieldLine> numberColumnsOf(QWidget *w, const QString &title)
+{
+    QList<FieldLine> out;
+    for (grid::DataGrid *g : w->findChildren<grid::DataGrid *>()) {
+        if (!g->isVisible() || !g->AllowUpdate() || !g->Recordset())
+            continue;
+        for (int c = 0; c < g->columnCountOf(); ++c) {
+            try {
+                if (!g->Columns(c).Visible() || g->Columns(c).Locked())
+                    continue;
+                const db::ColumnDef &def = g->Recordset()->fieldDef(g->Columns(c).fieldIndex());
+                if (!isNumberColumn(def.type))
+                    continue;
+                out << FieldLine{title, g->objectName() + QLatin1Char(':') + g->Columns(c).Caption(), g->Columns(c).Caption(),
+                                 QStringLiteral("grid column"),
+                                 def.baseTable.isEmpty() ? QString() : def.baseTable + QLatin1Char('.') + def.baseColumn,
+                                 QStringLiteral("`vb::readNumber` (the grid's `checkTyped`; the value written as checked)")};
+            } catch (const vb::Error &) {
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 // Every box of every window but the report requests (each page of its tabs, the windows a list
@@ -708,9 +757,11 @@ TEST_F(TypedNumberWalk, EveryBoundNumberBoxStoresTheNumberTheOneReaderReads)
     for (const WalkedWindow &ww : windowsToWalk(before)) {
         QList<std::pair<BoxPlace, QString>> places;
         QString title;
+        QHash<QString, QString> boundFields; // box name → the field its window binds it to
         if (QPointer<QWidget> w = ww.open(); w && !dynamic_cast<ledger_reports::RequestWindow *>(w.data())) {
             title = w->windowTitle();
             QSet<QWidget *> seen;
+            QSet<QString> columnsSeen;
             forEachPage(w, [&](QTabWidget *, int) {
                 if (!w)
                     return;
@@ -718,6 +769,12 @@ TEST_F(TypedNumberWalk, EveryBoundNumberBoxStoresTheNumberTheOneReaderReads)
                     if (!seen.contains(box)) {
                         seen.insert(box);
                         places.push_back({placeOf(w, box), labelOf(box)});
+                        boundFields.insert(box->objectName(), boundFieldOf(w, box));
+                    }
+                for (const FieldLine &l : numberColumnsOf(w, title + QStringLiteral(" (") + ww.name + QLatin1Char(')')))
+                    if (!columnsSeen.contains(l.field)) {
+                        columnsSeen.insert(l.field);
+                        lines << l;
                     }
             });
         }
@@ -746,8 +803,16 @@ TEST_F(TypedNumberWalk, EveryBoundNumberBoxStoresTheNumberTheOneReaderReads)
                 faults << where + QStringLiteral(": \"3,0\" (held as \"%1\") stored no 3, but %2").arg(found.held, cells.join(QStringLiteral(", ")));
             }
             FieldLine line{title + QStringLiteral(" (") + ww.name + QLatin1Char(')'), place.name, caption, QStringLiteral("window box"),
-                           {}, QStringLiteral("not stored in a database")};
+                           {}, {}};
             if (keys.isEmpty()) {
+                // Whether it is a number box: its key rule takes no letter, or it refuses a text
+                // that is no number when it is left.
+                const Attempt probe = typeSaveAndClose(ww.open, place, ColumnKind::Number, dir.path(), prompts, before, typed("abc"));
+                const bool numberBox = probe.held != QLatin1String("abc")
+                                    || (!probe.saidOnLeaving.isEmpty() && !noRefusal(probe.saidOnLeaving.back()));
+                line.reading = numberBox
+                                   ? QStringLiteral("a number box that stores nothing in a database (refuses a text that is no number)")
+                                   : QStringLiteral("a text box (takes any text; stores no number)");
                 lines << line;
                 continue;
             }
@@ -792,8 +857,10 @@ TEST_F(TypedNumberWalk, EveryBoundNumberBoxStoresTheNumberTheOneReaderReads)
                     faults << where + QStringLiteral(": after \"%1\" the box shows \"%2\", the database holds %3")
                                           .arg(QLatin1String(text), shown, numberText(stored));
             }
-            line.reading = differs.isEmpty() ? QStringLiteral("`vb::readNumber` (regional), stored as it reads")
-                                             : QStringLiteral("stored otherwise than `vb::readNumber` reads: ") + differs.join(QStringLiteral(", "));
+            const QString field = boundFields.value(place.name);
+            line.reading = !differs.isEmpty() ? QStringLiteral("stored otherwise than `vb::readNumber` reads: ") + differs.join(QStringLiteral(", "))
+                         : field.isEmpty()    ? QStringLiteral("`vb::readNumber` (the window's own check and write), stored as it reads")
+                                              : QStringLiteral("`vb::readNumber` (bound field `%1` of `grid::BoundFields`: `checkTyped`), stored as it reads").arg(field);
             lines << line;
         }
     }

@@ -124,9 +124,11 @@ void closeAllBut(const QSet<QWidget *> &keep)
 {
     WalkTiming t(spent().closing);
     for (int round = 0; round < 3; ++round) {
-        const QSet<QWidget *> left = shownWindows() - keep;
-        if (left.isEmpty())
+        const QSet<QWidget *> shown = shownWindows() - keep;
+        if (shown.isEmpty())
             return;
+        // Guarded before the first is closed: closing one window may delete another.
+        const QList<QPointer<QWidget>> left(shown.begin(), shown.end());
         for (QPointer<QWidget> w : left) {
             if (!w || !w->isVisible())
                 continue;
