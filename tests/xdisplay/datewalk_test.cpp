@@ -509,6 +509,7 @@ struct DateInput {
     const char *text;
     bool paste;
     std::optional<QDate> day;
+    bool emptied = false; // the box emptied: no date stored, or refused in words
 };
 
 Attempt typeSaveAndClose(const Opener &openWindow, const BoxPlace &place, const DateInput &in, const QString &folder,
@@ -616,10 +617,12 @@ TEST_F(TypedDateWalk, EveryBoundDateBoxStoresExactlyTheDayItTookAndShowsIt)
             std::optional<QDate> stored = day;
             const DateInput inputs[] = {{"15.11.202", false, {}},  {".06.2026", false, {}},
                                         {"1506262", false, {}},    {"30.6.30", false, QDate(2030, 6, 30)},
-                                        {"1.7.2026", true, QDate(2026, 7, 1)}, {"15.06.2026", false, QDate(2026, 6, 15)}};
+                                        {"1.7.2026", true, QDate(2026, 7, 1)}, {"", false, {}, true},
+                                        {"15.06.2026", false, QDate(2026, 6, 15)}};
             for (const DateInput &in : inputs) {
-                const QString what = QStringLiteral("%1\"%2\"").arg(in.paste ? QStringLiteral("Ctrl+V of ") : QString(),
-                                                                    QLatin1String(in.text));
+                const QString what = in.emptied ? QStringLiteral("the box emptied")
+                                                : QStringLiteral("%1\"%2\"").arg(in.paste ? QStringLiteral("Ctrl+V of ") : QString(),
+                                                                                  QLatin1String(in.text));
                 const Attempt a = typeSaveAndClose(ww.open, place, in, dir.path(), prompts, before);
                 if (!a.reached) {
                     faults << where + QStringLiteral(": not reached again for ") + what;
@@ -631,15 +634,18 @@ TEST_F(TypedDateWalk, EveryBoundDateBoxStoresExactlyTheDayItTookAndShowsIt)
                     const std::optional<QDate> held = storedDate(now.cells.value(k));
                     // A refused text stores nothing; a taken one its day, unless the window's own
                     // check refused it in words (an inverted period) and left the stored day.
-                    const bool ok = in.day ? (held == in.day || (held == stored && !a.said.isEmpty())) : held == stored;
+                    // An emptied box stores no date, or is refused in words.
+                    const std::optional<QDate> expected = in.emptied ? std::nullopt : in.day ? in.day : stored;
+                    const bool ok = in.day || in.emptied ? (held == expected || (held == stored && !a.said.isEmpty()))
+                                                         : held == stored;
                     if (!ok)
                         faults << where + QStringLiteral(": %1 stored %2 in %3, %4 expected (%5)")
-                                              .arg(what, dayText(held), columnOf(k), in.day ? dayText(in.day) : dayText(stored),
+                                              .arg(what, dayText(held), columnOf(k), dayText(expected),
                                                    a.said.join(QLatin1String(" | ")));
                 }
                 stored = storedDate(now.cells.value(keys.first()));
                 const QString shown = shownIn(ww.open, place, before);
-                if (shown != dayText(stored))
+                if (stored ? shown != dayText(stored) : !vb::readTypedDate(shown).empty())
                     faults << where + QStringLiteral(": after %1 the box shows \"%2\", the database holds %3")
                                           .arg(what, shown, dayText(stored));
             }
@@ -647,7 +653,9 @@ TEST_F(TypedDateWalk, EveryBoundDateBoxStoresExactlyTheDayItTookAndShowsIt)
     }
     writeFieldList(dir.path(), QStringLiteral("Date boxes of the windows and the columns they store into"), lines);
     std::cout << lines.size() << " date boxes, " << bound << " bound to a column" << std::endl;
-    EXPECT_GE(bound, 3);
+    // Every window walked: the period window, the projects and the contract page among them.
+    if (walkedWindows().size() == shell::WindowRegistry::instance().names().size())
+        EXPECT_GE(bound, 3);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
