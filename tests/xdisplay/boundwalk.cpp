@@ -131,6 +131,32 @@ QString columnOf(const CellKey &key)
     return key.section(QLatin1Char('|'), 1, 1) + QLatin1Char('.') + key.section(QLatin1Char('|'), 2, 2);
 }
 
+QString columnsOf(QStringList keys)
+{
+    keys.sort();
+    QStringList columns;
+    for (const CellKey &k : keys)
+        columns << columnOf(k);
+    columns.removeDuplicates();
+    return columns.join(QStringLiteral(", "));
+}
+
+void forEachBoxOfEveryPage(QWidget *window, const std::function<QList<QLineEdit *>(QWidget *)> &boxes,
+                           const std::function<void(QLineEdit *)> &visit)
+{
+    QPointer<QWidget> w(window);
+    QSet<QWidget *> seen;
+    forEachPage(w, [&](QTabWidget *, int) {
+        if (!w)
+            return;
+        for (QLineEdit *box : boxes(w))
+            if (!seen.contains(box)) {
+                seen.insert(box);
+                visit(box);
+            }
+    });
+}
+
 BoxPlace placeOf(QWidget *window, QWidget *box)
 {
     BoxPlace p{box->objectName(), 0};

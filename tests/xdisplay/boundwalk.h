@@ -44,8 +44,9 @@ QHash<CellKey, QString> changedCells(const Snapshot &before, const Snapshot &aft
 std::optional<QDate> storedDate(const QString &quoted);
 std::optional<double> storedNumber(const QString &quoted);
 
-// "table.column" of a cell, for the list of fields.
+// "table.column" of a cell, for the list of fields; of several cells, each column once.
 QString columnOf(const CellKey &key);
+QString columnsOf(QStringList keys);
 
 // The place of a box in its window: its object name and which of the widgets of that name it is.
 struct BoxPlace {
@@ -55,6 +56,10 @@ struct BoxPlace {
 BoxPlace placeOf(QWidget *window, QWidget *box);
 // The box at that place in a fresh copy of the window, its tab pages shown so that it is visible.
 QWidget *boxAt(QWidget *window, const BoxPlace &place);
+
+// Every box `boxes` finds on each page of the window's tabs, once each.
+void forEachBoxOfEveryPage(QWidget *window, const std::function<QList<QLineEdit *>(QWidget *)> &boxes,
+                           const std::function<void(QLineEdit *)> &visit);
 
 // The text of the label that names a box (its buddy, else the label before it on its row).
 QString labelOf(QWidget *box);

@@ -558,15 +558,12 @@ TEST_F(TypedDateWalk, EveryBoundDateBoxStoresExactlyTheDayItTookAndShowsIt)
         QString title;
         if (QPointer<QWidget> w = ww.open()) {
             title = w->windowTitle();
-            QSet<QWidget *> seen;
-            forEachPage(w, [&](QTabWidget *, int) {
-                if (!w)
-                    return;
-                for (grid::MaskedDateBox *box : dateBoxesOf(w))
-                    if (!seen.contains(box)) {
-                        seen.insert(box);
-                        places.push_back({placeOf(w, box), box->fieldName()});
-                    }
+            const auto boxes = [](QWidget *window) {
+                const QList<grid::MaskedDateBox *> dates = dateBoxesOf(window);
+                return QList<QLineEdit *>(dates.begin(), dates.end());
+            };
+            forEachBoxOfEveryPage(w, boxes, [&](QLineEdit *box) {
+                places.push_back({placeOf(w, box), static_cast<grid::MaskedDateBox *>(box)->fieldName()});
             });
         }
         closeAllBut(before);
@@ -607,12 +604,7 @@ TEST_F(TypedDateWalk, EveryBoundDateBoxStoresExactlyTheDayItTookAndShowsIt)
                 continue;
             }
             ++bound;
-            keys.sort();
-            QStringList columns;
-            for (const CellKey &k : keys)
-                columns << columnOf(k);
-            columns.removeDuplicates();
-            line.column = columns.join(QStringLiteral(", "));
+            line.column = columnsOf(keys);
             lines << line;
             std::optional<QDate> stored = day;
             const DateInput inputs[] = {{"15.11.202", false, {}},  {".06.2026", false, {}},
@@ -701,33 +693,9 @@ TEST_F(TypedDateWalk, EveryDateFieldOfTheDialogsTheWindowsShow)
             waitActive(d);
         walkDateFields(d, where + QStringLiteral(" › ") + d->objectName(), found, prompts);
     };
-    for (const QString &name : walkedWindows()) {
-        QPointer<QWidget> w = open(name);
-        if (!w)
-            continue;
-        const auto triggers = triggersOf(w);
-        closeAllBut(before);
-        for (const auto &[trigger, unused] : triggers) {
-            w = open(name);
-            if (!w)
-                break;
-            const std::function<void()> fire = fireOf(w, trigger);
-            if (!fire) {
-                closeAllBut(before);
-                continue;
-            }
-            const QSet<QWidget *> shown = shownWindows();
-            const QString where = name + QStringLiteral(" › ") + trigger.path;
-            catcher.modal = [&](QWidget *m) { walkIfDates(m, where); };
-            guarded(where, fire);
-            settleEvents();
-            catcher.modal = nullptr;
-            for (QPointer<QWidget> d : newDialogs(shown, w))
-                if (d)
-                    walkIfDates(d, where);
-            closeAllBut(before);
-        }
-    }
+    forEveryCommand(before, catcher, {}, [&](QWidget *d, const QString &name, const Trigger &trigger, bool) {
+        walkIfDates(d, name + QStringLiteral(" › ") + trigger.path);
+    });
     QStringList all(reached.begin(), reached.end());
     all.sort();
     std::cout << found.reached << " date fields of " << walkedDialogs.size() << " dialogs walked: "

@@ -534,42 +534,18 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
     DialogCatcher catcher;
 
     // Which command shows which dialog.
-    for (const QString &name : walkedWindows()) {
-        QPointer<QWidget> w = open(name);
-        if (!w)
-            continue;
-        if (qobject_cast<QDialog *>(w.data()) && !boxesOf(w).isEmpty())
-            dialogs.insert(dialogKey(w), {name, {Trigger::Push, {}}, false});
-        const auto triggers = triggersOf(w);
-        closeAllBut(before);
-        for (const auto &[trigger, unused] : triggers) {
-            w = open(name);
-            if (!w)
-                break;
-            const std::function<void()> fire = fireOf(w, trigger);
-            if (!fire) {
-                closeAllBut(before);
-                continue;
-            }
-            const QSet<QWidget *> shown = shownWindows();
-            const Trigger &firedBy = trigger;
-            catcher.modal = [&](QWidget *m) {
-                reached.insert(dialogKey(m));
-                if (!boxesOf(m).isEmpty() && !dialogs.contains(dialogKey(m)))
-                    dialogs.insert(dialogKey(m), {name, firedBy, true});
-            };
-            guarded(name + QStringLiteral(" › ") + trigger.path, fire);
-            settleEvents();
-            catcher.modal = nullptr;
-            for (QWidget *d : newDialogs(shown, w)) {
-                reached.insert(dialogKey(d));
-                if (!boxesOf(d).isEmpty() && !dialogs.contains(dialogKey(d)))
-                    dialogs.insert(dialogKey(d), {name, trigger, false});
-            }
-            prompts.texts.clear();
-            closeAllBut(before);
-        }
-    }
+    const auto note = [&](QWidget *d, const QString &name, const Trigger &trigger, bool modal) {
+        reached.insert(dialogKey(d));
+        if (!boxesOf(d).isEmpty() && !dialogs.contains(dialogKey(d)))
+            dialogs.insert(dialogKey(d), {name, trigger, modal});
+    };
+    forEveryCommand(
+        before, catcher,
+        [&](QWidget *w, const QString &name) {
+            if (qobject_cast<QDialog *>(w) && !boxesOf(w).isEmpty())
+                dialogs.insert(dialogKey(w), {name, {Trigger::Push, {}}, false});
+        },
+        note);
     QStringList found = dialogs.keys();
     // The chart's print dialog, the statement's allocation and the report printer are among them
     // (when the window that opens each is walked).
@@ -760,22 +736,19 @@ TEST_F(TypedNumberWalk, EveryBoundNumberBoxStoresTheNumberTheOneReaderReads)
         QHash<QString, QString> boundFields; // box name → the field its window binds it to
         if (QPointer<QWidget> w = ww.open(); w && !dynamic_cast<ledger_reports::RequestWindow *>(w.data())) {
             title = w->windowTitle();
-            QSet<QWidget *> seen;
             QSet<QString> columnsSeen;
-            forEachPage(w, [&](QTabWidget *, int) {
-                if (!w)
-                    return;
-                for (QLineEdit *box : numberCandidatesOf(w))
-                    if (!seen.contains(box)) {
-                        seen.insert(box);
-                        places.push_back({placeOf(w, box), labelOf(box)});
-                        boundFields.insert(box->objectName(), boundFieldOf(w, box));
-                    }
-                for (const FieldLine &l : numberColumnsOf(w, title + QStringLiteral(" (") + ww.name + QLatin1Char(')')))
+            // The grids' number columns, of every page as it is shown.
+            const auto boxes = [&](QWidget *window) {
+                for (const FieldLine &l : numberColumnsOf(window, title + QStringLiteral(" (") + ww.name + QLatin1Char(')')))
                     if (!columnsSeen.contains(l.field)) {
                         columnsSeen.insert(l.field);
                         lines << l;
                     }
+                return numberCandidatesOf(window);
+            };
+            forEachBoxOfEveryPage(w, boxes, [&](QLineEdit *box) {
+                places.push_back({placeOf(w, box), labelOf(box)});
+                boundFields.insert(box->objectName(), boundFieldOf(w, box));
             });
         }
         closeAllBut(before);
@@ -811,18 +784,13 @@ TEST_F(TypedNumberWalk, EveryBoundNumberBoxStoresTheNumberTheOneReaderReads)
                 const bool numberBox = probe.held != QLatin1String("abc")
                                     || (!probe.saidOnLeaving.isEmpty() && !noRefusal(probe.saidOnLeaving.back()));
                 line.reading = numberBox
-                                   ? QStringLiteral("a number box that stores nothing in a database (refuses a text that is no number)")
+                                   ? QStringLiteral("stores no number column (a text column or none); its key rule or check takes no letter")
                                    : QStringLiteral("a text box (takes any text; stores no number)");
                 lines << line;
                 continue;
             }
             ++bound;
-            keys.sort();
-            QStringList columns;
-            for (const CellKey &k : keys)
-                columns << columnOf(k);
-            columns.removeDuplicates();
-            line.column = columns.join(QStringLiteral(", "));
+            line.column = columnsOf(keys);
             QStringList differs;
             std::optional<double> stored = 3.0;
             for (const char *text : {"1.000,50", "&H3", "12,5", "0,3e1"}) {

@@ -166,4 +166,11 @@ private:
     bool busy_ = false;
 };
 
+// Sets off every command of every walked window once, each on a fresh copy of its window (its
+// triggers as the window first shows them): `opened` sees each window as it first opens, `shown`
+// every dialog a command shows (modal ones while their loop runs, modeless ones after it), with
+// the window's name, the command and whether it was modal. The windows are closed after each.
+void forEveryCommand(const QSet<QWidget *> &before, DialogCatcher &catcher, const std::function<void(QWidget *window, const QString &name)> &opened,
+                     const std::function<void(QWidget *dialog, const QString &name, const Trigger &trigger, bool modal)> &shown);
+
 } // namespace xdisplay::walk
