@@ -250,9 +250,14 @@ bool frmVStranke::storeContract()
         }
     }
     try {
+        // A box emptied by the user clears its date, as it shows: the old date is not kept
+        // behind an empty box without a word.
         auto takeDate = [this](grid::MaskedDateBox *box, const char *field) {
-            if (const vb::TypedDate d = box->typedDate(); d.ok())
+            const vb::TypedDate d = box->typedDate();
+            if (d.ok())
                 rsPogodba->Fields(QString::fromLatin1(field)).setValue(vb::Variant(d.date));
+            else if (d.empty() && !core::IsNullOrEmpty(rsPogodba->Fields(QString::fromLatin1(field)).Value()))
+                rsPogodba->Fields(QString::fromLatin1(field)).setValue(vb::Variant::null());
         };
         takeDate(pdatumpog, "datumpog");
         takeDate(Pzapade, "Zapade");

@@ -336,15 +336,15 @@ TEST_F(Editor, ContractOptionsAndDates)
                              "SELECT placnik || '|' || naslovnik || '|' || Ulica || '|' || posta || '|' || Kraj || '|' "
                              "|| substr(datumpog,1,10) FROM POGODBE WHERE idepa='10001'"),
               QStringList{"10002|||||2012-03-15"});
-    // A blank date leaves the column; option 1 empties the payer.
+    // A date emptied by the user clears the column, as the box shows it; option 1 empties the payer.
     ed->pdatumpog->setMaskedText(QString());
     ed->Tipnaslova[1]->setChecked(true);
     ed->Tipnaslova_Click(1);
     ed->Pnaslovnik->setText(QStringLiteral("Račun za"));
     ed->Pposodobi_Click();
     EXPECT_EQ(db.firm.column("PARTNER.MDB",
-                             "SELECT placnik || '|' || naslovnik || '|' || substr(datumpog,1,10) FROM POGODBE WHERE idepa='10001'"),
-              QStringList{"|Račun za|2012-03-15"});
+                             "SELECT placnik || '|' || naslovnik || '|' || ifnull(datumpog, 'Null') FROM POGODBE WHERE idepa='10001'"),
+              QStringList{"|Račun za|Null"});
     // A partner without a contract opens on option 2 and stores nothing by itself.
     partnertest::goTo(*list, "10002");
     ed->SSTab1->setCurrentIndex(0);

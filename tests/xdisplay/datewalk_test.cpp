@@ -5,7 +5,10 @@
 // field, and the field keeps the focus; a two-digit year is read in this century ("30.6.30" is
 // 30.06.2030, never 1930); eight digits are the date they spell; a click and a wheel notch change
 // nothing; a date pasted with Ctrl+V is taken. A date typed into a grid's row is read back from
-// the database once the row is written.
+// the database once the row is written, and so is a date typed into a box its window stores
+// (boundwalk.h: the column is found from the database files, the window saved as a user saves).
+// Each walk lists the fields it reached with the reading they go through (ZEV_FIELD_LIST).
+#include "xdisplay/boundwalk.h"
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/demowindows.h"
 #include "xdisplay/realinput.h"
@@ -383,7 +386,29 @@ void walkDateColumn(const DateColumn &d, QPointer<QWidget> w, const QString &whe
 struct Walked {
     QStringList faults, fields;
     int reached = 0;
+    // Each field reached with the reading it goes through, for the list of fields.
+    QList<FieldLine> lines;
+    QString boxKind = QStringLiteral("window box");
 };
+
+// The readings a date field goes through, by what the field is.
+const QString kBoxReading = QStringLiteral("`vb::readTypedDate` (the masked box's check; the window acts on `typedDate()`)");
+const QString kGridReading = QStringLiteral("`vb::readTypedDate` (the grid's `checkTyped`, stored as `typedValue`)");
+const QString kOtherGridReading = QStringLiteral("the cell editor of its own grid; the value held read by the window with `vb::readTypedDate`");
+
+// The table and column a data grid's column writes into.
+QString boundColumnOf(const DateColumn &d)
+{
+    auto *g = qobject_cast<grid::DataGrid *>(d.view.data());
+    if (!g || !g->Recordset())
+        return {};
+    try {
+        const db::ColumnDef &def = g->Recordset()->fieldDef(g->Columns(d.column).fieldIndex());
+        return def.baseTable.isEmpty() ? QString() : def.baseTable + QLatin1Char('.') + def.baseColumn;
+    } catch (const vb::Error &) {
+        return {};
+    }
+}
 
 // Every date box and date column of a window, on every page of its tabs.
 void walkDateFields(QPointer<QWidget> w, const QString &name, Walked &out, WalkPrompter &prompts)
@@ -398,37 +423,28 @@ void walkDateFields(QPointer<QWidget> w, const QString &name, Walked &out, WalkP
             done.insert(box);
             if (!w)
                 return;
+            const int reached = out.reached;
+            const QString title = w->windowTitle() + QStringLiteral(" (") + name + QLatin1Char(')');
+            const QString caption = box->fieldName();
             walkDateBox(box, w, at + box->objectName(), out.faults, out.fields, out.reached, prompts);
+            if (out.reached > reached)
+                out.lines << FieldLine{title, box->objectName(), caption, out.boxKind, {}, kBoxReading};
         }
         for (const DateColumn &d : dateColumnsOf(w)) {
             if (!w || !d.view || doneColumns.contains({d.view.data(), d.column}))
                 continue;
             doneColumns.insert({d.view.data(), d.column});
+            const int reached = out.reached;
+            const QString title = w->windowTitle() + QStringLiteral(" (") + name + QLatin1Char(')');
+            const bool dataGrid = qobject_cast<grid::DataGrid *>(d.view.data()) != nullptr;
+            const FieldLine line{title, d.view->objectName() + QLatin1Char(':') + d.caption, d.caption, QStringLiteral("grid column"),
+                                 boundColumnOf(d), dataGrid ? kGridReading : kOtherGridReading};
             walkDateColumn(d, w, at + d.view->objectName() + QLatin1Char(':') + d.caption, out.faults, out.fields,
                            out.reached, prompts);
+            if (out.reached > reached)
+                out.lines << line;
         }
     });
-}
-
-// The windows a list opens for its current row with F5 (the partner editor from the partners'
-// list, with its contract page): no registered windows, reached as a user reaches them.
-QList<QWidget *> windowsOpenedByF5(QWidget *w)
-{
-    auto *g = w->findChild<grid::DataGrid *>(QStringLiteral("Tabela"));
-    if (!g || !g->isVisible() || g->recordRows() == 0)
-        return {};
-    const QSet<QWidget *> shown = shownWindows();
-    g->setFocus();
-    settleEvents();
-    guarded(w->objectName() + QStringLiteral(" F5"), [&] { QTest::keyClick(g, Qt::Key_F5); });
-    settleEvents();
-    QList<QWidget *> out;
-    for (QWidget *n : shownWindows() - shown)
-        if (!shell::WindowRegistry::instance().openWindows().contains(n)) {
-            waitActive(n);
-            out << n;
-        }
-    return out;
 }
 
 class TypedDateWalk : public ::testing::Test {
@@ -478,10 +494,161 @@ TEST_F(TypedDateWalk, EveryDateBoxRefusesAWrongYearOrAMissingDayByNameAndReadsTw
         closeAllBut(before);
     }
     std::cout << found.reached << " date fields walked: " << found.fields.join(QLatin1Char(' ')).toStdString() << std::endl;
+    writeFieldList(dir.path(), QStringLiteral("Date fields of the windows"), found.lines);
     EXPECT_GT(found.reached, 10);
     EXPECT_TRUE(found.fields.contains(QStringLiteral("sifStranke › frmVStranke[1]/pdatumpog")))
         << found.fields.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(found.faults.isEmpty()) << found.faults.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// One input of the walk of a bound box: typed (or pasted) and left with Tab, and the day it must
+// store, none for a text the one reader refuses.
+struct DateInput {
+    const char *text;
+    bool paste;
+    std::optional<QDate> day;
+    bool emptied = false; // the box emptied: no date stored, or refused in words
+};
+
+Attempt typeSaveAndClose(const Opener &openWindow, const BoxPlace &place, const DateInput &in, const QString &folder,
+                         WalkPrompter &prompts, const QSet<QWidget *> &before)
+{
+    return typeSaveAndClose(openWindow, place, ColumnKind::Date, folder, prompts, before, [&](QLineEdit *box) {
+        if (in.paste) {
+            box->selectAll();
+            QApplication::clipboard()->setText(QString::fromLatin1(in.text));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else if (auto *dateBox = qobject_cast<grid::MaskedDateBox *>(box)) {
+            typeInto(dateBox, in.text);
+        }
+    });
+}
+
+QString dayText(const std::optional<QDate> &d)
+{
+    return d ? d->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("Null");
+}
+
+} // namespace
+
+// Every date box of every window (each page of its tabs, the windows a list opens with F5): a
+// date typed as eight digits is saved as a user saves it, and the column whose cell took that
+// day, read from the database files themselves, is the field the box is bound to. A bound box
+// is then given a year a digit short, a month without its day, seven digits, a two-digit year,
+// a pasted date and a date typed in full, each saved: a refused text leaves the stored day as it
+// was, a taken one stores exactly its day, no year outside the plausible range is stored
+// anywhere, and the box shows what is stored when its window opens again.
+TEST_F(TypedDateWalk, EveryBoundDateBoxStoresExactlyTheDayItTookAndShowsIt)
+{
+    ModalCloser closer;
+    QStringList faults;
+    QList<FieldLine> lines;
+    int bound = 0;
+    const auto plausible = [](const QDate &d) { return d.year() >= vb::kFirstTypedYear && d.year() <= vb::lastTypedYear(); };
+    const auto implausible = [&](const QString &where, const Attempt &a) {
+        for (auto it = a.changed.constBegin(); it != a.changed.constEnd(); ++it)
+            if (const auto d = storedDate(it.value()); d && !plausible(*d))
+                faults << where + QStringLiteral(": stored %1 into %2").arg(dayText(d), columnOf(it.key()));
+    };
+    for (const WalkedWindow &ww : windowsToWalk(before)) {
+        // The date boxes as the window shows them, each page of its tabs.
+        QList<std::pair<BoxPlace, QString>> places;
+        QString title;
+        if (QPointer<QWidget> w = ww.open()) {
+            title = w->windowTitle();
+            const auto boxes = [](QWidget *window) {
+                const QList<grid::MaskedDateBox *> dates = dateBoxesOf(window);
+                return QList<QLineEdit *>(dates.begin(), dates.end());
+            };
+            forEachBoxOfEveryPage(w, boxes, [&](QLineEdit *box) {
+                places.push_back({placeOf(w, box), static_cast<grid::MaskedDateBox *>(box)->fieldName()});
+            });
+        }
+        closeAllBut(before);
+        for (const auto &[place, caption] : places) {
+            const QString where = ww.name + QLatin1Char('/') + place.name;
+            FieldLine line{title + QStringLiteral(" (") + ww.name + QLatin1Char(')'), place.name, caption,
+                           QStringLiteral("window box"), {}, kBoxReading};
+            // A day of next year first; where the window's own rule refuses it in words (a period
+            // that would begin after its stored end), a day of this year, of the year before.
+            QDate day;
+            QStringList keys;
+            bool reached = false;
+            for (const auto &[text, tried] : {std::pair{"15062026", QDate(2026, 6, 15)}, std::pair{"15062025", QDate(2025, 6, 15)},
+                                             std::pair{"15062024", QDate(2024, 6, 15)}}) {
+                const Attempt found = typeSaveAndClose(ww.open, place, {text, false, tried}, dir.path(), prompts, before);
+                reached = reached || found.reached;
+                if (!found.reached)
+                    break;
+                implausible(where, found);
+                for (auto it = found.changed.constBegin(); it != found.changed.constEnd(); ++it)
+                    if (storedDate(it.value()) == tried)
+                        keys << it.key();
+                // A save that wrote other days than the one typed stored the box wrongly.
+                if (keys.isEmpty() && !found.changed.isEmpty()) {
+                    QStringList cells;
+                    for (auto it = found.changed.constBegin(); it != found.changed.constEnd(); ++it)
+                        cells << columnOf(it.key()) + QLatin1Char('=') + dayText(storedDate(it.value()));
+                    faults << where + QStringLiteral(": \"%1\" stored no %2, but %3").arg(QLatin1String(text), dayText(tried), cells.join(QStringLiteral(", ")));
+                }
+                day = tried;
+                if (!keys.isEmpty() || found.said.isEmpty())
+                    break;
+            }
+            if (!reached)
+                continue;
+            if (keys.isEmpty()) {
+                lines << line; // stores nothing in a database (a report's request, a period shown)
+                continue;
+            }
+            ++bound;
+            line.column = columnsOf(keys);
+            lines << line;
+            std::optional<QDate> stored = day;
+            const DateInput inputs[] = {{"15.11.202", false, {}},  {".06.2026", false, {}},
+                                        {"1506262", false, {}},    {"30.6.30", false, QDate(2030, 6, 30)},
+                                        {"1.7.2026", true, QDate(2026, 7, 1)}, {"", false, {}, true},
+                                        {"15.06.2026", false, QDate(2026, 6, 15)}};
+            for (const DateInput &in : inputs) {
+                const QString what = in.emptied ? QStringLiteral("the box emptied")
+                                                : QStringLiteral("%1\"%2\"").arg(in.paste ? QStringLiteral("Ctrl+V of ") : QString(),
+                                                                                  QLatin1String(in.text));
+                const Attempt a = typeSaveAndClose(ww.open, place, in, dir.path(), prompts, before);
+                if (!a.reached) {
+                    faults << where + QStringLiteral(": not reached again for ") + what;
+                    break;
+                }
+                implausible(where + QStringLiteral(" ") + what, a);
+                const Snapshot now = snapshotOf(dir.path(), ColumnKind::Date);
+                for (const CellKey &k : keys) {
+                    const std::optional<QDate> held = storedDate(now.cells.value(k));
+                    // A refused text stores nothing; a taken one its day, unless the window's own
+                    // check refused it in words (an inverted period) and left the stored day.
+                    // An emptied box stores no date, or is refused in words.
+                    const std::optional<QDate> expected = in.emptied ? std::nullopt : in.day ? in.day : stored;
+                    const bool ok = in.day || in.emptied ? (held == expected || (held == stored && !a.said.isEmpty()))
+                                                         : held == stored;
+                    if (!ok)
+                        faults << where + QStringLiteral(": %1 stored %2 in %3, %4 expected (%5)")
+                                              .arg(what, dayText(held), columnOf(k), dayText(expected),
+                                                   a.said.join(QLatin1String(" | ")));
+                }
+                stored = storedDate(now.cells.value(keys.first()));
+                const QString shown = shownIn(ww.open, place, before);
+                if (stored ? shown != dayText(stored) : !vb::readTypedDate(shown).empty())
+                    faults << where + QStringLiteral(": after %1 the box shows \"%2\", the database holds %3")
+                                          .arg(what, shown, dayText(stored));
+            }
+        }
+    }
+    writeFieldList(dir.path(), QStringLiteral("Date boxes of the windows and the columns they store into"), lines);
+    std::cout << lines.size() << " date boxes, " << bound << " bound to a column" << std::endl;
+    // Every window walked: the period window, the projects and the contract page among them.
+    if (walkedWindows().size() == shell::WindowRegistry::instance().names().size())
+        EXPECT_GE(bound, 3);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 // The main window as the program shows it, with its tasks grid: the same walk over its live tree.
@@ -496,6 +663,8 @@ TEST(TypedDateWalkOfTheMainWindow, TheTasksGridsDateColumnRefusesByName)
     Walked found;
     walkDateFields(p.main.get(), QStringLiteral("AKazalo"), found, prompts);
     std::cout << found.reached << " date fields walked: " << found.fields.join(QLatin1Char(' ')).toStdString() << std::endl;
+    QTemporaryDir listDir;
+    writeFieldList(listDir.path(), QStringLiteral("Date fields of the main window"), found.lines);
     EXPECT_GE(found.reached, 1);
     EXPECT_TRUE(found.faults.isEmpty()) << found.faults.join(QLatin1Char('\n')).toStdString();
 }
@@ -507,6 +676,7 @@ TEST_F(TypedDateWalk, EveryDateFieldOfTheDialogsTheWindowsShow)
 {
     DialogCatcher catcher;
     Walked found;
+    found.boxKind = QStringLiteral("dialog box");
     QSet<QString> reached, walkedDialogs;
     const auto walkIfDates = [&](QWidget *d, const QString &where) {
         const QString key = dialogKey(d);
@@ -523,38 +693,15 @@ TEST_F(TypedDateWalk, EveryDateFieldOfTheDialogsTheWindowsShow)
             waitActive(d);
         walkDateFields(d, where + QStringLiteral(" › ") + d->objectName(), found, prompts);
     };
-    for (const QString &name : walkedWindows()) {
-        QPointer<QWidget> w = open(name);
-        if (!w)
-            continue;
-        const auto triggers = triggersOf(w);
-        closeAllBut(before);
-        for (const auto &[trigger, unused] : triggers) {
-            w = open(name);
-            if (!w)
-                break;
-            const std::function<void()> fire = fireOf(w, trigger);
-            if (!fire) {
-                closeAllBut(before);
-                continue;
-            }
-            const QSet<QWidget *> shown = shownWindows();
-            const QString where = name + QStringLiteral(" › ") + trigger.path;
-            catcher.modal = [&](QWidget *m) { walkIfDates(m, where); };
-            guarded(where, fire);
-            settleEvents();
-            catcher.modal = nullptr;
-            for (QPointer<QWidget> d : newDialogs(shown, w))
-                if (d)
-                    walkIfDates(d, where);
-            closeAllBut(before);
-        }
-    }
+    forEveryCommand(before, catcher, {}, [&](QWidget *d, const QString &name, const Trigger &trigger, bool) {
+        walkIfDates(d, name + QStringLiteral(" › ") + trigger.path);
+    });
     QStringList all(reached.begin(), reached.end());
     all.sort();
     std::cout << found.reached << " date fields of " << walkedDialogs.size() << " dialogs walked: "
               << found.fields.join(QLatin1Char(' ')).toStdString() << "\ndialogs reached:\n"
               << all.join(QLatin1Char('\n')).toStdString() << std::endl;
+    writeFieldList(dir.path(), QStringLiteral("Date fields of the dialogs the windows show"), found.lines);
     // The statement's report dialog and mass print, where the statement window is walked.
     if (walkedWindows().contains(QStringLiteral("ZevObol"))) {
         EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const QString &k) { return k.contains(QLatin1String("Masovni izpis OBOLA")); }))

@@ -8,8 +8,11 @@
 // dialog is set off by a click, by its access key and by Enter, and none may act with the value
 // (hand a report over, show the report printer, begin a print or an export, leave the dialog).
 // Then its buttons are pressed with what the boxes took.
+// A box its window stores into a number column (found from the database files, boundwalk.h) gets
+// numbers as a user types them, and the database is read back after each save.
 // Nothing may end the program (an error escaping a handler fails the test, see xmain.cpp), and no
 // box may show a bare "Številka napake", an overflow's own description or an English word.
+#include "xdisplay/boundwalk.h"
 #include "xdisplay/demowindows.h"
 #include "xdisplay/realinput.h"
 #include "xdisplay/windowwalk.h"
@@ -17,11 +20,15 @@
 #include "app/allwindows.h"
 #include "core/globals.h"
 #include "ledger_reports/requestwindow.h"
+#include "platform/db/ado.h"
+#include "platform/grid/boundfield.h"
+#include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/numberread.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
 #include "report/zaslon.h"
@@ -45,6 +52,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -525,42 +534,18 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
     DialogCatcher catcher;
 
     // Which command shows which dialog.
-    for (const QString &name : walkedWindows()) {
-        QPointer<QWidget> w = open(name);
-        if (!w)
-            continue;
-        if (qobject_cast<QDialog *>(w.data()) && !boxesOf(w).isEmpty())
-            dialogs.insert(dialogKey(w), {name, {Trigger::Push, {}}, false});
-        const auto triggers = triggersOf(w);
-        closeAllBut(before);
-        for (const auto &[trigger, unused] : triggers) {
-            w = open(name);
-            if (!w)
-                break;
-            const std::function<void()> fire = fireOf(w, trigger);
-            if (!fire) {
-                closeAllBut(before);
-                continue;
-            }
-            const QSet<QWidget *> shown = shownWindows();
-            const Trigger &firedBy = trigger;
-            catcher.modal = [&](QWidget *m) {
-                reached.insert(dialogKey(m));
-                if (!boxesOf(m).isEmpty() && !dialogs.contains(dialogKey(m)))
-                    dialogs.insert(dialogKey(m), {name, firedBy, true});
-            };
-            guarded(name + QStringLiteral(" › ") + trigger.path, fire);
-            settleEvents();
-            catcher.modal = nullptr;
-            for (QWidget *d : newDialogs(shown, w)) {
-                reached.insert(dialogKey(d));
-                if (!boxesOf(d).isEmpty() && !dialogs.contains(dialogKey(d)))
-                    dialogs.insert(dialogKey(d), {name, trigger, false});
-            }
-            prompts.texts.clear();
-            closeAllBut(before);
-        }
-    }
+    const auto note = [&](QWidget *d, const QString &name, const Trigger &trigger, bool modal) {
+        reached.insert(dialogKey(d));
+        if (!boxesOf(d).isEmpty() && !dialogs.contains(dialogKey(d)))
+            dialogs.insert(dialogKey(d), {name, trigger, modal});
+    };
+    forEveryCommand(
+        before, catcher,
+        [&](QWidget *w, const QString &name) {
+            if (qobject_cast<QDialog *>(w) && !boxesOf(w).isEmpty())
+                dialogs.insert(dialogKey(w), {name, {Trigger::Push, {}}, false});
+        },
+        note);
     QStringList found = dialogs.keys();
     // The chart's print dialog, the statement's allocation and the report printer are among them
     // (when the window that opens each is walked).
@@ -664,4 +649,194 @@ TEST_F(TypedNumberWalk, EveryBoxOfEveryWindowTakesEveryValueAndARefusalKeepsTheF
     std::cout << "windows: " << walked.size() << ", " << walkReach().boxes.size() << " boxes reached, "
               << walkReach().listed.size() << " of the kinds the earlier walk listed (which walked no window's boxes)"
               << std::endl;
+}
+
+namespace {
+
+// The number boxes of a window a user types into: line edits of their own (not the date boxes,
+// not the editors of combo and spin boxes), named, as the window shows them now.
+QList<QLineEdit *> numberCandidatesOf(QWidget *w)
+{
+    QList<QLineEdit *> out;
+    for (QLineEdit *e : boxesOf(w))
+        if (!qobject_cast<grid::MaskedDateBox *>(e) && ownerOf(e) == e && !e->objectName().isEmpty())
+            out << e;
+    return out;
+}
+
+QString numberText(const std::optional<double> &v)
+{
+    return v ? QString::number(*v, 'g', 15) : QStringLiteral("Null");
+}
+
+// The field a window's bound fields (grid::BoundFields) bind a box to, from the live tree.
+QString boundFieldOf(QWidget *window, QWidget *box)
+{
+    for (QObject *o : window->findChildren<QObject *>())
+        if (auto *fields = dynamic_cast<grid::BoundFields *>(o); fields && fields->isBound(box))
+            return fields->DataField(box);
+    return {};
+}
+
+bool isNumberColumn(int type)
+{
+    switch (type) {
+    case db::adSmallInt: case db::adInteger: case db::adSingle: case db::adDouble: case db::adCurrency:
+    case db::adDecimal: case db::adTinyInt: case db::adUnsignedTinyInt: case db::adBigInt: case db::adNumeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The number columns of the data grids of a window a user can type into, with the column of the
+// table each writes into.
+QList<FieldLine> numberColumnsOf(QWidget *w, const QString &title)
+{
+    QList<FieldLine> out;
+    for (grid::DataGrid *g : w->findChildren<grid::DataGrid *>()) {
+        if (!g->isVisible() || !g->AllowUpdate() || !g->Recordset())
+            continue;
+        for (int c = 0; c < g->columnCountOf(); ++c) {
+            try {
+                if (!g->Columns(c).Visible() || g->Columns(c).Locked())
+                    continue;
+                const db::ColumnDef &def = g->Recordset()->fieldDef(g->Columns(c).fieldIndex());
+                if (!isNumberColumn(def.type))
+                    continue;
+                out << FieldLine{title, g->objectName() + QLatin1Char(':') + g->Columns(c).Caption(), g->Columns(c).Caption(),
+                                 QStringLiteral("grid column"),
+                                 def.baseTable.isEmpty() ? QString() : def.baseTable + QLatin1Char('.') + def.baseColumn,
+                                 QStringLiteral("`vb::readNumber` (the grid's `checkTyped`; the value written as checked)")};
+            } catch (const vb::Error &) {
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every box of every window but the report requests (each page of its tabs, the windows a list
+// opens with F5): "3,0" is typed and saved as a user saves it, and the number column whose cell
+// took 3, read from the database files themselves, is the field the box is bound to. A bound box
+// then gets "1.000,50", "&H3", "12,5" and "0,3e1", each saved: what the one reader of a typed
+// number refuses leaves the stored value as it was, what it reads is stored as it reads it (a
+// whole-number column rounds it), and the box shows what is stored when its window opens again.
+TEST_F(TypedNumberWalk, EveryBoundNumberBoxStoresTheNumberTheOneReaderReads)
+{
+    ModalCloser closer;
+    QStringList faults;
+    QList<FieldLine> lines;
+    int bound = 0;
+    const auto same = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
+    for (const WalkedWindow &ww : windowsToWalk(before)) {
+        QList<std::pair<BoxPlace, QString>> places;
+        QString title;
+        QHash<QString, QString> boundFields; // box name → the field its window binds it to
+        if (QPointer<QWidget> w = ww.open(); w && !dynamic_cast<ledger_reports::RequestWindow *>(w.data())) {
+            title = w->windowTitle();
+            QSet<QString> columnsSeen;
+            // The grids' number columns, of every page as it is shown.
+            const auto boxes = [&](QWidget *window) {
+                for (const FieldLine &l : numberColumnsOf(window, title + QStringLiteral(" (") + ww.name + QLatin1Char(')')))
+                    if (!columnsSeen.contains(l.field)) {
+                        columnsSeen.insert(l.field);
+                        lines << l;
+                    }
+                return numberCandidatesOf(window);
+            };
+            forEachBoxOfEveryPage(w, boxes, [&](QLineEdit *box) {
+                places.push_back({placeOf(w, box), labelOf(box)});
+                boundFields.insert(box->objectName(), boundFieldOf(w, box));
+            });
+        }
+        closeAllBut(before);
+        for (const auto &[place, caption] : places) {
+            const QString where = ww.name + QLatin1Char('/') + place.name;
+            const auto typed = [](const char *text) {
+                return [text](QLineEdit *box) {
+                    box->selectAll();
+                    QTest::keyClick(box, Qt::Key_Delete);
+                    QTest::keyClicks(box, QString::fromLatin1(text));
+                };
+            };
+            const Attempt found = typeSaveAndClose(ww.open, place, ColumnKind::Number, dir.path(), prompts, before, typed("3,0"));
+            if (!found.reached)
+                continue;
+            QStringList keys;
+            for (auto it = found.changed.constBegin(); it != found.changed.constEnd(); ++it)
+                if (const auto n = storedNumber(it.value()); n && *n == 3.0)
+                    keys << it.key();
+            // A save that wrote numbers but not the one typed stored the box wrongly.
+            if (keys.isEmpty() && !found.changed.isEmpty()) {
+                QStringList cells;
+                for (auto it = found.changed.constBegin(); it != found.changed.constEnd(); ++it)
+                    cells << columnOf(it.key()) + QLatin1Char('=') + numberText(storedNumber(it.value()));
+                faults << where + QStringLiteral(": \"3,0\" (held as \"%1\") stored no 3, but %2").arg(found.held, cells.join(QStringLiteral(", ")));
+            }
+            FieldLine line{title + QStringLiteral(" (") + ww.name + QLatin1Char(')'), place.name, caption, QStringLiteral("window box"),
+                           {}, {}};
+            if (keys.isEmpty()) {
+                // Whether it is a number box: its key rule takes no letter, or it refuses a text
+                // that is no number when it is left.
+                const Attempt probe = typeSaveAndClose(ww.open, place, ColumnKind::Number, dir.path(), prompts, before, typed("abc"));
+                const bool numberBox = probe.held != QLatin1String("abc")
+                                    || (!probe.saidOnLeaving.isEmpty() && !noRefusal(probe.saidOnLeaving.back()));
+                line.reading = numberBox
+                                   ? QStringLiteral("stores no number column (a text column or none); its key rule or check takes no letter")
+                                   : QStringLiteral("a text box (takes any text; stores no number)");
+                lines << line;
+                continue;
+            }
+            ++bound;
+            line.column = columnsOf(keys);
+            QStringList differs;
+            std::optional<double> stored = 3.0;
+            for (const char *text : {"1.000,50", "&H3", "12,5", "0,3e1"}) {
+                const Attempt a = typeSaveAndClose(ww.open, place, ColumnKind::Number, dir.path(), prompts, before, typed(text));
+                if (!a.reached) {
+                    faults << where + QStringLiteral(": not reached again for \"%1\"").arg(QLatin1String(text));
+                    break;
+                }
+                // What the box held when it was left is what its check reads.
+                const vb::NumberRead read = vb::readNumber(a.held, vb::NumberType::Double);
+                const Snapshot now = snapshotOf(dir.path(), ColumnKind::Number);
+                for (const CellKey &k : keys) {
+                    const std::optional<double> held = storedNumber(now.cells.value(k));
+                    // What the reader takes is stored as read (rounded in a whole-number column),
+                    // unless the window's own rule refused it in words; what it refuses, never.
+                    const bool kept = held == stored;
+                    const bool ok = read.ok() ? (held && (same(*held, read.number()) || same(*held, std::nearbyint(read.number()))))
+                                                    || (kept && !a.said.isEmpty())
+                                              : kept;
+                    if (!ok) {
+                        differs << QStringLiteral("\"%1\"").arg(QLatin1String(text));
+                        faults << where + QStringLiteral(": \"%1\" (held as \"%2\") stored %3 in %4, the one reader reads %5 (%6)")
+                                              .arg(QLatin1String(text), a.held, numberText(held), columnOf(k),
+                                                   read.ok() ? numberText(read.number()) : QStringLiteral("no number"),
+                                                   a.said.join(QLatin1String(" | ")));
+                    }
+                }
+                stored = storedNumber(now.cells.value(keys.first()));
+                const QString shown = shownIn(ww.open, place, before);
+                const vb::NumberRead shownRead = vb::readNumber(shown, vb::NumberType::Double);
+                if (stored && !(shownRead.ok() && same(shownRead.number(), *stored)))
+                    faults << where + QStringLiteral(": after \"%1\" the box shows \"%2\", the database holds %3")
+                                          .arg(QLatin1String(text), shown, numberText(stored));
+            }
+            const QString field = boundFields.value(place.name);
+            line.reading = !differs.isEmpty() ? QStringLiteral("stored otherwise than `vb::readNumber` reads: ") + differs.join(QStringLiteral(", "))
+                         : field.isEmpty()    ? QStringLiteral("`vb::readNumber` (the window's own check and write), stored as it reads")
+                                              : QStringLiteral("`vb::readNumber` (bound field `%1` of `grid::BoundFields`: `checkTyped`), stored as it reads").arg(field);
+            lines << line;
+        }
+    }
+    writeFieldList(dir.path(), QStringLiteral("Number boxes of the windows and the columns they store into"), lines);
+    std::cout << lines.size() << " boxes, " << bound << " bound to a number column" << std::endl;
+    // Every window walked: the period window, the projects and the contract page among them.
+    if (walkedWindows().size() == shell::WindowRegistry::instance().names().size())
+        EXPECT_GE(bound, 2);
+    EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -124,9 +124,11 @@ void closeAllBut(const QSet<QWidget *> &keep)
 {
     WalkTiming t(spent().closing);
     for (int round = 0; round < 3; ++round) {
-        const QSet<QWidget *> left = shownWindows() - keep;
-        if (left.isEmpty())
+        const QSet<QWidget *> shown = shownWindows() - keep;
+        if (shown.isEmpty())
             return;
+        // Guarded before the first is closed: closing one window may delete another.
+        const QList<QPointer<QWidget>> left(shown.begin(), shown.end());
         for (QPointer<QWidget> w : left) {
             if (!w || !w->isVisible())
                 continue;
@@ -331,6 +333,40 @@ QList<QWidget *> newDialogs(const QSet<QWidget *> &before, QWidget *window)
         if (!before.contains(w) && w != window && !registered.contains(w))
             out << w;
     return out;
+}
+
+void forEveryCommand(const QSet<QWidget *> &before, DialogCatcher &catcher, const std::function<void(QWidget *window, const QString &name)> &opened,
+                     const std::function<void(QWidget *dialog, const QString &name, const Trigger &trigger, bool modal)> &shown)
+{
+    for (const QString &name : walkedWindows()) {
+        QPointer<QWidget> w = open(name);
+        if (!w)
+            continue;
+        if (opened)
+            opened(w, name);
+        const auto triggers = triggersOf(w);
+        closeAllBut(before);
+        for (const auto &[trigger, unused] : triggers) {
+            w = open(name);
+            if (!w)
+                break;
+            const std::function<void()> fire = fireOf(w, trigger);
+            if (!fire) {
+                closeAllBut(before);
+                continue;
+            }
+            const QSet<QWidget *> windows = shownWindows();
+            const Trigger &firedBy = trigger;
+            catcher.modal = [&](QWidget *m) { shown(m, name, firedBy, true); };
+            guarded(name + QStringLiteral(" › ") + trigger.path, fire);
+            settleEvents();
+            catcher.modal = nullptr;
+            for (QPointer<QWidget> d : newDialogs(windows, w))
+                if (d)
+                    shown(d, name, trigger, false);
+            closeAllBut(before);
+        }
+    }
 }
 
 } // namespace xdisplay::walk

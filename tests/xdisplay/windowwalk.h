@@ -27,13 +27,24 @@ class QWidget;
 namespace xdisplay::walk {
 
 // Every box is answered at once, as the cautious answer: OK, No, Cancel; file and printer
-// dialogs are cancelled. The texts are kept.
+// dialogs are cancelled. The texts are kept. While `agree` is set (a window saved on closing),
+// every question is answered Yes (Da) or OK instead.
 class WalkPrompter : public ui::ScriptedPrompter {
 public:
     QStringList texts;
+    bool agree = false;
     int msgBox(const QString &text, int style, const QString &title) override
     {
         texts << title + QStringLiteral(": ") + text;
+        if (agree) {
+            switch (style & 7) {
+            case ui::vbYesNo:
+            case ui::vbYesNoCancel: return ui::vbYes;
+            case ui::vbRetryCancel: return ui::vbCancel;
+            case ui::vbAbortRetryIgnore: return ui::vbAbort;
+            default: return ui::vbOK;
+            }
+        }
         switch (style & 7) {
         case ui::vbOKCancel:
         case ui::vbYesNoCancel:
@@ -46,7 +57,7 @@ public:
     bool askYesNo(const QString &text, const QString &title, bool) override
     {
         texts << title + QStringLiteral(": ") + text;
-        return false;
+        return agree;
     }
     QString inputBox(const QString &prompt, const QString &title, const QString &) override
     {
@@ -154,5 +165,12 @@ private:
     QTimer timer_;
     bool busy_ = false;
 };
+
+// Sets off every command of every walked window once, each on a fresh copy of its window (its
+// triggers as the window first shows them): `opened` sees each window as it first opens, `shown`
+// every dialog a command shows (modal ones while their loop runs, modeless ones after it), with
+// the window's name, the command and whether it was modal. The windows are closed after each.
+void forEveryCommand(const QSet<QWidget *> &before, DialogCatcher &catcher, const std::function<void(QWidget *window, const QString &name)> &opened,
+                     const std::function<void(QWidget *dialog, const QString &name, const Trigger &trigger, bool modal)> &shown);
 
 } // namespace xdisplay::walk
