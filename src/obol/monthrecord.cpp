@@ -2,6 +2,7 @@
 
 #include "core/accountgroups.h"
 #include "core/globals.h"
+#include "core/registry.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
 #include "obol/obolsql.h"
@@ -14,8 +15,11 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 
+#include <QCryptographicHash>
+
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace obol {
@@ -132,58 +136,100 @@ void replaceRecord(const QString &table, const QString &keyColumn, const QString
 
 } // namespace
 
-namespace {
-
-// What the month's postings are: their count, debit and credit and last booking. The sums only tell
-// a change of the ledger apart; postings of accounts the statement does not read may hold sums no
-// amount can hold, which must not refuse the build (the build checks the sums it makes itself). Then
-// the month is known by its count and last booking alone.
-void readLedgerPart(LedgerState &s, vb::Date from, vb::Date to, bool withSums)
+bool ledgerDays(vb::Date from, vb::Date to, vb::Date &first)
 {
-    const auto &c = core::connections();
-    auto rs = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, ") +
-                                     (withSums ? QStringLiteral("sum(sitdebet) AS d, sum(sitkredit) AS k, ")
-                                               : QString()) +
-                                     QStringLiteral("max(datumknj) AS z FROM PROMET WHERE dur>=datevalue('") +
-                                     shortDate(from) + QStringLiteral("') and dur<=datevalue('") + shortDate(to) +
-                                     QStringLiteral("')"),
-                                 c.cnGKShape, c.sqlGK);
-    if (!rs->EOF()) {
-        const vb::Variant n = rs->Fields(QStringLiteral("n")).Value();
-        s.count = n.isNull() ? 0 : static_cast<qint64>(vb::CDbl(n));
-        if (withSums) {
-            s.debit = core::NzCurrency(rs->Fields(QStringLiteral("d")).Value());
-            s.credit = core::NzCurrency(rs->Fields(QStringLiteral("k")).Value());
-        }
-        const vb::Variant z = rs->Fields(QStringLiteral("z")).Value();
-        s.lastChange = z.isNull() ? QString() : vb::Format(z, QStringLiteral("yyyy-mm-dd hh:nn:ss"));
-    }
-    rs->Close();
+    first = from;
+    const QString &cutOff = core::settings().tgkOd;
+    if (core::isBlank(cutOff) || !vb::IsDate(vb::Variant(cutOff)))
+        return true;
+    const vb::Date t = vb::CDate(vb::Variant(cutOff));
+    if (t.serial > to.serial)
+        return false;
+    if (first.serial < t.serial)
+        first = t;
+    return true;
 }
 
-} // namespace
+std::shared_ptr<db::Recordset> openLedgerPass(vb::Date from, vb::Date to, bool caseForm)
+{
+    const core::Settings &s = core::settings();
+    const auto &c = core::connections();
+    return readRecordSnapshot(ledgerQuery(s.obolVspTable, s.obolIzbrani, s.obolGkSaldo == QLatin1String("DA"), caseForm, from, to),
+                              c.cnGKShape, c.sqlGK);
+}
 
-LedgerState ledgerStateOf(vb::Date from, vb::Date to)
+void addLedgerRows(LedgerState &s, db::Recordset &rows)
+{
+    const int fSpo = rows.fieldIndex(QStringLiteral("SPO"));
+    const int fKind = rows.fieldIndex(QStringLiteral("SKONTO"));
+    const int fCentre = rows.fieldIndex(QStringLiteral("nalog"));
+    const int fAmount = rows.fieldIndex(QStringLiteral("ZNESEK"));
+    const auto text = [&](int f) {
+        const vb::Variant v = rows.fieldValue(f);
+        return v.isNull() ? QStringLiteral("\x01") : vb::CStr(v);
+    };
+    // As the build writes them: a row of no amount is no row of the statement. The sums are added
+    // wide: a kind's sums fit an amount, all of them together need not (the digest tells them then).
+    QStringList lines;
+    __int128 costs = 0, revenues = 0;
+    for (; !rows.EOF(); rows.MoveNext()) {
+        const vb::Variant z = rows.fieldValue(fAmount);
+        if (z.isNull() || z.isEmpty() || vb::CDbl(z) == 0)
+            continue;
+        const vb::Currency amount = core::NzCurrency(z);
+        const QString spo = text(fSpo);
+        ++s.count;
+        (spo == QLatin1String("P") ? revenues : costs) += amount.raw;
+        lines << spo + QLatin1Char('\x1f') + text(fKind) + QLatin1Char('\x1f') + text(fCentre) + QLatin1Char('\x1f') +
+                     QString::number(amount.raw);
+    }
+    if (rows.RecordCount() > 0)
+        rows.MoveFirst();
+    const auto amountOf = [](__int128 raw) {
+        vb::Currency c;
+        if (raw >= std::numeric_limits<qint64>::min() && raw <= std::numeric_limits<qint64>::max())
+            c.raw = static_cast<qint64>(raw);
+        return c;
+    };
+    s.debit = amountOf(costs);
+    s.credit = amountOf(revenues);
+    lines.sort();
+    s.lastChange = QString::fromLatin1(
+        QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+}
+
+void addDirectPostings(LedgerState &s, vb::Date from, vb::Date to)
 {
     const auto &c = core::connections();
-    LedgerState s;
-    try {
-        readLedgerPart(s, from, to, true);
-    } catch (const db::SumNotHeld &) {
-        s = LedgerState{};
-        readLedgerPart(s, from, to, false);
-    }
     // The direct postings the build takes: every row of `obol` dated in the days.
     auto direct = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, sum(znesek) AS z FROM obol WHERE datum>=datevalue('") +
-                               shortDate(from) + QStringLiteral("') and datum<=datevalue('") + shortDate(to) +
-                               QStringLiteral("')"),
-                           c.cnZev, c.sqlZev);
+                                         shortDate(from) + QStringLiteral("') and datum<=datevalue('") + shortDate(to) +
+                                         QStringLiteral("')"),
+                                     c.cnZev, c.sqlZev);
     if (!direct->EOF()) {
         const vb::Variant n = direct->Fields(QStringLiteral("n")).Value();
         s.directCount = n.isNull() ? 0 : static_cast<qint64>(vb::CDbl(n));
         s.directSum = core::NzCurrency(direct->Fields(QStringLiteral("z")).Value());
     }
     direct->Close();
+}
+
+LedgerState ledgerStateOf(vb::Date from, vb::Date to)
+{
+    LedgerState s;
+    vb::Date first;
+    if (ledgerDays(from, to, first)) {
+        try {
+            auto rows = openLedgerPass(first, to, core::connections().sqlGK);
+            addLedgerRows(s, *rows);
+            rows->Close();
+        } catch (const db::SumNotHeld &) {
+            // Sums of the days no amount can hold: no statement was built from them.
+            s = LedgerState{};
+            s.count = -1;
+        }
+    }
+    addDirectPostings(s, from, to);
     return s;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // What a month of OBOL_KUMULATIVNI was built from: the days it holds and what it read of the
-// ledger (the number, the debit and credit sums and the last booking date of the postings of
-// those days) and of the direct postings `obol` (their number and sum, allocations included),
-// kept in a companion table of the own database, one row per month. The columns of
-// OBOL_KUMULATIVNI, which other programs read, stay as they are.
+// ledger (its ledger pass: the rows by kind and cost centre) and of the direct postings `obol`
+// (their number and sum, allocations included), kept in a companion table of the own database,
+// one row per month. The columns of OBOL_KUMULATIVNI, which other programs read, stay as they are.
 //
 // Whoever reads months asks monthsOutOfDate for those whose record differs from what it needs:
 // another part of the month, a ledger that changed since, no record at all (a month built by an
@@ -15,23 +14,48 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
+
+namespace db {
+class Recordset;
+}
 
 namespace obol {
 
 // The companion table.
 extern const QString kMonthRecords;
 
-// What the ledger and the direct postings hold of a run of days.
+// The days of from..to whose postings a statement takes from the ledger: from the cut-off TGKOD
+// on, none at all when it lies after `to` (false). A cut-off that is no date is left to the build
+// to refuse: the days are then taken as given.
+bool ledgerDays(vb::Date from, vb::Date to, vb::Date &first);
+// The statement's pass over the ledger's postings of from..to: their amounts summed by kind and
+// cost centre (ledgerQuery), read whole on the ledger's own connection. `caseForm` as there.
+std::shared_ptr<db::Recordset> openLedgerPass(vb::Date from, vb::Date to, bool caseForm);
+
+// What a statement of a run of days read: of the ledger, the rows of its ledger pass (their
+// number, the sums of the cost kinds and of the revenue kinds, and a digest of every row's kind,
+// cost centre and amount); of the direct postings `obol`, their number and sum (allocations
+// included). So a month is out of date exactly when building it again would change what it took
+// from either: a posting booked, changed or deleted in its days on an account and cost centre it
+// reads, a posting moved to another kind or centre, a direct posting of its days. A change to a
+// posting the statement does not take (another class of accounts, a posting left out by its
+// status or document) leaves it as it is.
 struct LedgerState {
     qint64 count = 0;
     vb::Currency debit, credit;
-    QString lastChange; // the latest booking date, as text; empty without postings
+    QString lastChange; // the digest of the ledger rows
     qint64 directCount = 0;
     vb::Currency directSum;
     bool operator==(const LedgerState &) const = default;
 };
+// The state of the days as they are now (a ledger pass made for it).
 LedgerState ledgerStateOf(vb::Date from, vb::Date to);
+// The ledger's part of a state from the rows of a ledger pass (set, the rows left at their first),
+// and the direct postings' part: a build takes its state from the pass it builds from.
+void addLedgerRows(LedgerState &s, db::Recordset &ledgerRows);
+void addDirectPostings(LedgerState &s, vb::Date from, vb::Date to);
 
 // Records (inside the caller's transaction, on cnZev) that `month` ("yyyymm") holds the days
 // from..to as the ledger state gives them; creates the table when it is missing.
