@@ -204,16 +204,18 @@ void Builder::run()
     ledgerGated_ = !ledgerDays(r_.tdatumod, r_.Mdatumdo, s_);
 
     // 3. Ledger query (on the ledger's own connection, outside the transaction).
-    std::shared_ptr<db::Recordset> ledger;
+    LedgerPass pass;
     if (!ledgerGated_)
-        ledger = ledgerQuery();
+        pass = ledgerQuery();
+    std::shared_ptr<db::Recordset> ledger = pass.rows;
     checkStop();
 
     // What the month or the period table is built from, kept beside it: its days and what it took
     // of the ledger (the rows of this pass) and of the direct postings.
     LedgerState ledgerState;
     if (ledger)
-        addLedgerRows(ledgerState, *ledger);
+        addLedgerRows(ledgerState, pass);
+    pass.rows.reset();
     addDirectPostings(ledgerState, r_.tdatumod, r_.Mdatumdo);
 
     // One transaction for everything that changes the own database (the caller's when it holds one).
@@ -295,7 +297,7 @@ void Builder::openCentres()
     }
 }
 
-std::shared_ptr<db::Recordset> Builder::ledgerQuery()
+LedgerPass Builder::ledgerQuery()
 {
     progress_.stage(QStringLiteral("PRIPRAVA ZBIRA IZ GK"), 0);
     return openLedgerPass(s_, r_.Mdatumdo, cumulative_ && core::connections().sqlGK);

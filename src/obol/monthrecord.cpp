@@ -16,7 +16,10 @@
 #include "platform/vb/format.h"
 
 #include <QCryptographicHash>
+#include <QMutex>
+#include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -150,16 +153,99 @@ bool ledgerDays(vb::Date from, vb::Date to, vb::Date &first)
     return true;
 }
 
-std::shared_ptr<db::Recordset> openLedgerPass(vb::Date from, vb::Date to, bool caseForm)
+namespace {
+
+// The files a ledger pass reads, marked: the ledger with the kinds, the accounts' code list.
+std::vector<std::optional<db::FileMark>> ledgerPassMarks()
+{
+    const auto &c = core::connections();
+    std::vector<std::optional<db::FileMark>> marks{db::fileMark(c.cnGKShape, QStringLiteral("PROMET")),
+                                                   db::fileMark(c.cnTol, QStringLiteral("KONTI"))};
+    for (const auto &m : marks)
+        if (!m)
+            return {};
+    return marks;
+}
+
+// The ledger's part of the state of some days as last taken, kept while the files stand and the
+// connections it was read on are the firm's (a mark holds for one connection only).
+struct KnownLedgerPart {
+    QString key;
+    std::vector<std::optional<db::FileMark>> marks;
+    std::weak_ptr<db::Connection> ledger, accounts;
+    LedgerState part;
+};
+
+bool onTheFirmsConnections(const KnownLedgerPart &k)
+{
+    const auto &c = core::connections();
+    return c.cnGKShape && c.cnTol && k.ledger.lock() == c.cnGKShape && k.accounts.lock() == c.cnTol;
+}
+
+QMutex &knownLedgerPartsMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::vector<KnownLedgerPart> &knownLedgerParts()
+{
+    static std::vector<KnownLedgerPart> parts;
+    return parts;
+}
+
+std::optional<LedgerState> knownLedgerPart(const QString &key)
+{
+    const auto marks = ledgerPassMarks();
+    if (marks.empty())
+        return std::nullopt;
+    QMutexLocker lock(&knownLedgerPartsMutex());
+    for (const KnownLedgerPart &k : knownLedgerParts())
+        if (k.key == key && k.marks == marks && onTheFirmsConnections(k))
+            return k.part;
+    return std::nullopt;
+}
+
+void rememberLedgerPart(const LedgerPass &pass, const LedgerState &part)
+{
+    // Only when the files stood still while the pass was read.
+    if (pass.marks.empty() || ledgerPassMarks() != pass.marks)
+        return;
+    QMutexLocker lock(&knownLedgerPartsMutex());
+    auto &k = knownLedgerParts();
+    k.erase(std::remove_if(k.begin(), k.end(), [&](const KnownLedgerPart &e) { return e.key == pass.key; }), k.end());
+    if (k.size() >= 64)
+        k.erase(k.begin());
+    const auto &c = core::connections();
+    k.push_back({pass.key, pass.marks, c.cnGKShape, c.cnTol, part});
+}
+
+QString ledgerPassKey(vb::Date from, vb::Date to, bool caseForm)
+{
+    const core::Settings &s = core::settings();
+    return QStringList{shortDate(from), shortDate(to), caseForm ? QStringLiteral("case") : QString(), s.obolVspTable,
+                       s.obolIzbrani, s.obolGkSaldo}
+        .join(QLatin1Char('\x1f'));
+}
+
+} // namespace
+
+LedgerPass openLedgerPass(vb::Date from, vb::Date to, bool caseForm)
 {
     const core::Settings &s = core::settings();
     const auto &c = core::connections();
-    return readRecordSnapshot(ledgerQuery(s.obolVspTable, s.obolIzbrani, s.obolGkSaldo == QLatin1String("DA"), caseForm, from, to),
-                              c.cnGKShape, c.sqlGK);
+    LedgerPass pass;
+    pass.key = ledgerPassKey(from, to, caseForm);
+    pass.marks = ledgerPassMarks();
+    pass.rows = readRecordSnapshot(
+        ledgerQuery(s.obolVspTable, s.obolIzbrani, s.obolGkSaldo == QLatin1String("DA"), caseForm, from, to), c.cnGKShape,
+        c.sqlGK);
+    return pass;
 }
 
-void addLedgerRows(LedgerState &s, db::Recordset &rows)
+void addLedgerRows(LedgerState &s, const LedgerPass &pass)
 {
+    db::Recordset &rows = *pass.rows;
     const int fSpo = rows.fieldIndex(QStringLiteral("SPO"));
     const int fKind = rows.fieldIndex(QStringLiteral("SKONTO"));
     const int fCentre = rows.fieldIndex(QStringLiteral("nalog"));
@@ -196,6 +282,7 @@ void addLedgerRows(LedgerState &s, db::Recordset &rows)
     lines.sort();
     s.lastChange = QString::fromLatin1(
         QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+    rememberLedgerPart(pass, s);
 }
 
 void addDirectPostings(LedgerState &s, vb::Date from, vb::Date to)
@@ -220,9 +307,14 @@ LedgerState ledgerStateOf(vb::Date from, vb::Date to)
     vb::Date first;
     if (ledgerDays(from, to, first)) {
         try {
-            auto rows = openLedgerPass(first, to, core::connections().sqlGK);
-            addLedgerRows(s, *rows);
-            rows->Close();
+            const bool caseForm = core::connections().sqlGK;
+            if (const auto known = knownLedgerPart(ledgerPassKey(first, to, caseForm))) {
+                s = *known;
+            } else {
+                const LedgerPass pass = openLedgerPass(first, to, caseForm);
+                addLedgerRows(s, pass);
+                pass.rows->Close();
+            }
         } catch (const db::SumNotHeld &) {
             // Sums of the days no amount can hold: no statement was built from them.
             s = LedgerState{};

@@ -9,12 +9,14 @@
 // older version), or no statement. Those are built anew where the user may build them, or the
 // reading is refused naming them and their days.
 #include "core/period.h"
+#include "platform/db/filemark.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -31,8 +33,16 @@ extern const QString kMonthRecords;
 // to refuse: the days are then taken as given.
 bool ledgerDays(vb::Date from, vb::Date to, vb::Date &first);
 // The statement's pass over the ledger's postings of from..to: their amounts summed by kind and
-// cost centre (ledgerQuery), read whole on the ledger's own connection. `caseForm` as there.
-std::shared_ptr<db::Recordset> openLedgerPass(vb::Date from, vb::Date to, bool caseForm);
+// cost centre (ledgerQuery), read whole on the ledger's own connection. `caseForm` as there. With
+// the rows, what they were read for (the days and the settings that choose and sum the postings)
+// and the marks of the files they were read from (the ledger with its kinds, the accounts' code
+// list): while those stand, a pass gives the same rows.
+struct LedgerPass {
+    std::shared_ptr<db::Recordset> rows;
+    QString key;
+    std::vector<std::optional<db::FileMark>> marks; // empty where a file cannot be marked
+};
+LedgerPass openLedgerPass(vb::Date from, vb::Date to, bool caseForm);
 
 // What a statement of a run of days read: of the ledger, the rows of its ledger pass (their
 // number, the sums of the cost kinds and of the revenue kinds, and a digest of every row's kind,
@@ -50,11 +60,13 @@ struct LedgerState {
     vb::Currency directSum;
     bool operator==(const LedgerState &) const = default;
 };
-// The state of the days as they are now (a ledger pass made for it).
+// The state of the days as they are now: a ledger pass is made for it unless its files have not
+// changed since the ledger's part of these days was last taken (by a build or a reader).
 LedgerState ledgerStateOf(vb::Date from, vb::Date to);
-// The ledger's part of a state from the rows of a ledger pass (set, the rows left at their first),
-// and the direct postings' part: a build takes its state from the pass it builds from.
-void addLedgerRows(LedgerState &s, db::Recordset &ledgerRows);
+// The ledger's part of a state from the rows of a ledger pass (set, the rows left at their first;
+// kept for ledgerStateOf while the pass's files stand), and the direct postings' part: a build
+// takes its state from the pass it builds from.
+void addLedgerRows(LedgerState &s, const LedgerPass &pass);
 void addDirectPostings(LedgerState &s, vb::Date from, vb::Date to);
 
 // Records (inside the caller's transaction, on cnZev) that `month` ("yyyymm") holds the days

@@ -112,7 +112,8 @@ TEST(PeriodTableRecord, TheWindowRebuildsOrRefusesATableBuiltBeforeAPostingOfIts
 }
 
 // What makes a table out of date is a change of what it took of the ledger: a posting moved to
-// another cost centre or kind (their number, sums and booking dates the same) is one; a posting of
+// another cost centre or kind (their number, sums and booking dates the same), also by the
+// accounts' code list, is one; a posting of
 // an account the statement does not read, or one it leaves out (a closing document, status S), is
 // none. A user who may not build is refused the first and is shown the table as it was built after
 // the second, whose figures it still holds.
@@ -121,10 +122,12 @@ TEST(PeriodTableRecord, ATableIsOutOfDateExactlyWhenWhatItTookOfTheLedgerChanged
     struct Case {
         const char *change;
         bool outOfDate;
+        const char *file = "GK.MDB";
     } cases[] = {
         {"UPDATE PROMET SET strm='2001' WHERE sitkredit=2000.22", true},
         {"UPDATE PROMET SET konto='4000' WHERE sitkredit=2000.22", true},
         {"UPDATE PROMET SET sitkredit=2000.23 WHERE sitkredit=2000.22", true},
+        {"UPDATE KONTI SET OBOL='601' WHERE Konto='7600'", true, "TOLSIF.MDB"},
         {"INSERT INTO PROMET (dur, konto, strm, sitdebet, sitkredit, temeljnica, status) "
          "VALUES ('2024-02-12','6000','1100',500,0,'IR01',NULL)",
          false},
@@ -146,7 +149,7 @@ TEST(PeriodTableRecord, ATableIsOutOfDateExactlyWhenWhatItTookOfTheLedgerChanged
                                          vb::DateSerial(2024, 2, 29)),
                   obol::PeriodTableState::Current);
 
-        f.sql("GK.MDB", c.change);
+        f.sql(c.file, c.change);
         core::user().userLevel = QStringLiteral("02");
         f.prompter.clear();
         if (c.outOfDate)
