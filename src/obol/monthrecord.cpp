@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -301,6 +302,58 @@ void addDirectPostings(LedgerState &s, vb::Date from, vb::Date to)
     direct->Close();
 }
 
+namespace {
+
+// How an earlier version recorded the ledger's part: the count, debit and credit sums and last
+// booking of every posting of the days (the sums left out where they cannot be added). A record
+// of its own holds a digest of 24 hexadecimal digits in place of the last booking.
+bool recordedByEarlierVersion(const LedgerState &recorded)
+{
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{24}$"));
+    return !digest.match(recorded.lastChange).hasMatch();
+}
+
+void readEarlierLedgerPart(LedgerState &s, vb::Date from, vb::Date to, bool withSums)
+{
+    const auto &c = core::connections();
+    auto rs = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, ") +
+                                     (withSums ? QStringLiteral("sum(sitdebet) AS d, sum(sitkredit) AS k, ") : QString()) +
+                                     QStringLiteral("max(datumknj) AS z FROM PROMET WHERE dur>=datevalue('") +
+                                     shortDate(from) + QStringLiteral("') and dur<=datevalue('") + shortDate(to) +
+                                     QStringLiteral("')"),
+                                 c.cnGKShape, c.sqlGK);
+    if (!rs->EOF()) {
+        const vb::Variant n = rs->Fields(QStringLiteral("n")).Value();
+        s.count = n.isNull() ? 0 : static_cast<qint64>(vb::CDbl(n));
+        if (withSums) {
+            s.debit = core::NzCurrency(rs->Fields(QStringLiteral("d")).Value());
+            s.credit = core::NzCurrency(rs->Fields(QStringLiteral("k")).Value());
+        }
+        const vb::Variant z = rs->Fields(QStringLiteral("z")).Value();
+        s.lastChange = z.isNull() ? QString() : vb::Format(z, QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    }
+    rs->Close();
+}
+
+// The state of the days in the form `recorded` was written in: a month an earlier version built
+// stays current while none of its days' postings changed, as that version judged it.
+LedgerState stateLike(const LedgerState &recorded, vb::Date from, vb::Date to)
+{
+    if (!recordedByEarlierVersion(recorded))
+        return ledgerStateOf(from, to);
+    LedgerState s;
+    try {
+        readEarlierLedgerPart(s, from, to, true);
+    } catch (const db::SumNotHeld &) {
+        s = LedgerState{};
+        readEarlierLedgerPart(s, from, to, false);
+    }
+    addDirectPostings(s, from, to);
+    return s;
+}
+
+} // namespace
+
 LedgerState ledgerStateOf(vb::Date from, vb::Date to)
 {
     LedgerState s;
@@ -355,7 +408,13 @@ void refreshMonthRecord(const QString &month, vb::Date from, vb::Date to)
     const auto it = r.find(month);
     if (it == r.end() || !sameRecordDay(it->second.from, from) || !sameRecordDay(it->second.to, to))
         return;
-    recordMonth(month, from, to, ledgerStateOf(from, to));
+    // The ledger's part stays as the build took it: a posting booked since still shows.
+    LedgerState s = it->second.state;
+    LedgerState direct;
+    addDirectPostings(direct, from, to);
+    s.directCount = direct.directCount;
+    s.directSum = direct.directSum;
+    recordMonth(month, from, to, s);
 }
 
 std::vector<MonthOutOfDate> monthsOutOfDate(vb::Date from, vb::Date to, core::MonthDays days, bool withUnknown)
@@ -390,7 +449,7 @@ std::vector<MonthOutOfDate> monthsOutOfDate(vb::Date from, vb::Date to, core::Mo
         if (!sameRecordDay(it->second.from, m.from) || !sameRecordDay(it->second.to, m.to)) {
             o.why = MonthOutOfDate::OtherDays;
             out.push_back(o);
-        } else if (!(ledgerStateOf(m.from, m.to) == it->second.state)) {
+        } else if (!(stateLike(it->second.state, m.from, m.to) == it->second.state)) {
             o.why = MonthOutOfDate::LedgerChanged;
             out.push_back(o);
         }
@@ -479,7 +538,7 @@ PeriodTableState periodTableState(const QString &table, vb::Date from, vb::Date 
     stored.directCount = number("OBOLKNJIZB");
     stored.directSum = core::NzCurrency(rs->Fields(QStringLiteral("OBOLZNESEK")).Value());
     rs->Close();
-    return stored == ledgerStateOf(from, to) ? PeriodTableState::Current : PeriodTableState::LedgerChanged;
+    return stored == stateLike(stored, from, to) ? PeriodTableState::Current : PeriodTableState::LedgerChanged;
 }
 
 QString periodTableOutOfDateText(vb::Date from, vb::Date to)

@@ -75,7 +75,8 @@ void recordMonth(const QString &month, vb::Date from, vb::Date to, const LedgerS
 // The record of a month as text (for a build that compares the month before and after).
 QString monthRecordText(const QString &month);
 // After the direct rows of a month were refreshed from `obol` for from..to: a month recorded for
-// exactly those days records the direct postings as they are now.
+// exactly those days records the direct postings as they are now (what it took of the ledger stays
+// as recorded).
 void refreshMonthRecord(const QString &month, vb::Date from, vb::Date to);
 
 // The period tables Obol_<ddmmyyyy>_<ddmmyyyy> record the same in a sibling table, one row per
