@@ -1,6 +1,7 @@
 #pragma once
 // Inside the OBOL row builder: one build's state, shared by the frame and the source stages.
 #include "obol/kreirajobol.h"
+#include "obol/monthrecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,7 +38,7 @@ public:
 private:
     // Frame and ledger stage.
     void openCentres();
-    std::shared_ptr<db::Recordset> ledgerQuery();
+    LedgerPass ledgerQuery();
     void prepareTable();
     void openWriteRecordset();
     void writeLedgerRows(db::Recordset &ledger);

@@ -201,24 +201,22 @@ void Builder::run()
         openCentres();
 
     // 2. Ledger cut-off.
-    s_ = r_.tdatumod;
-    vb::Date t;
-    if (cutOffDate(s.tgkOd, t)) {
-        if (t.serial > r_.Mdatumdo.serial)
-            ledgerGated_ = true;
-        else if (s_.serial < t.serial)
-            s_ = t;
-    }
+    ledgerGated_ = !ledgerDays(r_.tdatumod, r_.Mdatumdo, s_);
 
     // 3. Ledger query (on the ledger's own connection, outside the transaction).
-    std::shared_ptr<db::Recordset> ledger;
+    LedgerPass pass;
     if (!ledgerGated_)
-        ledger = ledgerQuery();
+        pass = ledgerQuery();
+    std::shared_ptr<db::Recordset> ledger = pass.rows;
     checkStop();
 
-    // What the month or the period table is built from, kept beside it: its days and the ledger's
-    // state of them.
-    const LedgerState ledgerState = ledgerStateOf(r_.tdatumod, r_.Mdatumdo);
+    // What the month or the period table is built from, kept beside it: its days and what it took
+    // of the ledger (the rows of this pass) and of the direct postings.
+    LedgerState ledgerState;
+    if (ledger)
+        addLedgerRows(ledgerState, pass);
+    pass.rows.reset();
+    addDirectPostings(ledgerState, r_.tdatumod, r_.Mdatumdo);
 
     // One transaction for everything that changes the own database (the caller's when it holds one).
     const bool own = !inCallerTransaction();
@@ -299,16 +297,10 @@ void Builder::openCentres()
     }
 }
 
-std::shared_ptr<db::Recordset> Builder::ledgerQuery()
+LedgerPass Builder::ledgerQuery()
 {
-    const core::Settings &s = core::settings();
-    const core::Connections &c = core::connections();
     progress_.stage(QStringLiteral("PRIPRAVA ZBIRA IZ GK"), 0);
-    QString sql = obol::ledgerQuery(s.obolVspTable, s.obolIzbrani, s.obolGkSaldo == QLatin1String("DA"),
-                                    cumulative_ && c.sqlGK, s_, r_.Mdatumdo);
-    if (c.sqlGK)
-        core::TranslateSqlForServer(sql);
-    return openQuery(sql, c.cnGKShape, db::adLockReadOnly);
+    return openLedgerPass(s_, r_.Mdatumdo, cumulative_ && core::connections().sqlGK);
 }
 
 void Builder::prepareTable()

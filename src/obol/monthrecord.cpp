@@ -2,6 +2,7 @@
 
 #include "core/accountgroups.h"
 #include "core/globals.h"
+#include "core/registry.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
 #include "obol/obolsql.h"
@@ -14,8 +15,15 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 
+#include <QCryptographicHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace obol {
@@ -132,18 +140,184 @@ void replaceRecord(const QString &table, const QString &keyColumn, const QString
 
 } // namespace
 
+bool ledgerDays(vb::Date from, vb::Date to, vb::Date &first)
+{
+    first = from;
+    const QString &cutOff = core::settings().tgkOd;
+    if (core::isBlank(cutOff) || !vb::IsDate(vb::Variant(cutOff)))
+        return true;
+    const vb::Date t = vb::CDate(vb::Variant(cutOff));
+    if (t.serial > to.serial)
+        return false;
+    if (first.serial < t.serial)
+        first = t;
+    return true;
+}
+
 namespace {
 
-// What the month's postings are: their count, debit and credit and last booking. The sums only tell
-// a change of the ledger apart; postings of accounts the statement does not read may hold sums no
-// amount can hold, which must not refuse the build (the build checks the sums it makes itself). Then
-// the month is known by its count and last booking alone.
-void readLedgerPart(LedgerState &s, vb::Date from, vb::Date to, bool withSums)
+// The files a ledger pass reads, marked: the ledger with the kinds, the accounts' code list.
+std::vector<std::optional<db::FileMark>> ledgerPassMarks()
+{
+    const auto &c = core::connections();
+    std::vector<std::optional<db::FileMark>> marks{db::fileMark(c.cnGKShape, QStringLiteral("PROMET")),
+                                                   db::fileMark(c.cnTol, QStringLiteral("KONTI"))};
+    for (const auto &m : marks)
+        if (!m)
+            return {};
+    return marks;
+}
+
+// The ledger's part of the state of some days as last taken, kept while the files stand and the
+// connections it was read on are the firm's (a mark holds for one connection only).
+struct KnownLedgerPart {
+    QString key;
+    std::vector<std::optional<db::FileMark>> marks;
+    std::weak_ptr<db::Connection> ledger, accounts;
+    LedgerState part;
+};
+
+bool onTheFirmsConnections(const KnownLedgerPart &k)
+{
+    const auto &c = core::connections();
+    return c.cnGKShape && c.cnTol && k.ledger.lock() == c.cnGKShape && k.accounts.lock() == c.cnTol;
+}
+
+QMutex &knownLedgerPartsMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::vector<KnownLedgerPart> &knownLedgerParts()
+{
+    static std::vector<KnownLedgerPart> parts;
+    return parts;
+}
+
+std::optional<LedgerState> knownLedgerPart(const QString &key)
+{
+    const auto marks = ledgerPassMarks();
+    if (marks.empty())
+        return std::nullopt;
+    QMutexLocker lock(&knownLedgerPartsMutex());
+    for (const KnownLedgerPart &k : knownLedgerParts())
+        if (k.key == key && k.marks == marks && onTheFirmsConnections(k))
+            return k.part;
+    return std::nullopt;
+}
+
+void rememberLedgerPart(const LedgerPass &pass, const LedgerState &part)
+{
+    // Only when the files stood still while the pass was read.
+    if (pass.marks.empty() || ledgerPassMarks() != pass.marks)
+        return;
+    QMutexLocker lock(&knownLedgerPartsMutex());
+    auto &k = knownLedgerParts();
+    k.erase(std::remove_if(k.begin(), k.end(), [&](const KnownLedgerPart &e) { return e.key == pass.key; }), k.end());
+    if (k.size() >= 64)
+        k.erase(k.begin());
+    const auto &c = core::connections();
+    k.push_back({pass.key, pass.marks, c.cnGKShape, c.cnTol, part});
+}
+
+QString ledgerPassKey(vb::Date from, vb::Date to, bool caseForm)
+{
+    const core::Settings &s = core::settings();
+    return QStringList{shortDate(from), shortDate(to), caseForm ? QStringLiteral("case") : QString(), s.obolVspTable,
+                       s.obolIzbrani, s.obolGkSaldo}
+        .join(QLatin1Char('\x1f'));
+}
+
+} // namespace
+
+LedgerPass openLedgerPass(vb::Date from, vb::Date to, bool caseForm)
+{
+    const core::Settings &s = core::settings();
+    const auto &c = core::connections();
+    LedgerPass pass;
+    pass.key = ledgerPassKey(from, to, caseForm);
+    pass.marks = ledgerPassMarks();
+    pass.rows = readRecordSnapshot(
+        ledgerQuery(s.obolVspTable, s.obolIzbrani, s.obolGkSaldo == QLatin1String("DA"), caseForm, from, to), c.cnGKShape,
+        c.sqlGK);
+    return pass;
+}
+
+void addLedgerRows(LedgerState &s, const LedgerPass &pass)
+{
+    db::Recordset &rows = *pass.rows;
+    const int fSpo = rows.fieldIndex(QStringLiteral("SPO"));
+    const int fKind = rows.fieldIndex(QStringLiteral("SKONTO"));
+    const int fCentre = rows.fieldIndex(QStringLiteral("nalog"));
+    const int fAmount = rows.fieldIndex(QStringLiteral("ZNESEK"));
+    const auto text = [&](int f) {
+        const vb::Variant v = rows.fieldValue(f);
+        return v.isNull() ? QStringLiteral("\x01") : vb::CStr(v);
+    };
+    // As the build writes them: a row of no amount is no row of the statement. The sums are added
+    // wide: a kind's sums fit an amount, all of them together need not (the digest tells them then).
+    QStringList lines;
+    __int128 costs = 0, revenues = 0;
+    for (; !rows.EOF(); rows.MoveNext()) {
+        const vb::Variant z = rows.fieldValue(fAmount);
+        if (z.isNull() || z.isEmpty() || vb::CDbl(z) == 0)
+            continue;
+        const vb::Currency amount = core::NzCurrency(z);
+        const QString spo = text(fSpo);
+        ++s.count;
+        (spo == QLatin1String("P") ? revenues : costs) += amount.raw;
+        lines << spo + QLatin1Char('\x1f') + text(fKind) + QLatin1Char('\x1f') + text(fCentre) + QLatin1Char('\x1f') +
+                     QString::number(amount.raw);
+    }
+    if (rows.RecordCount() > 0)
+        rows.MoveFirst();
+    const auto amountOf = [](__int128 raw) {
+        vb::Currency c;
+        if (raw >= std::numeric_limits<qint64>::min() && raw <= std::numeric_limits<qint64>::max())
+            c.raw = static_cast<qint64>(raw);
+        return c;
+    };
+    s.debit = amountOf(costs);
+    s.credit = amountOf(revenues);
+    lines.sort();
+    s.lastChange = QString::fromLatin1(
+        QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+    rememberLedgerPart(pass, s);
+}
+
+void addDirectPostings(LedgerState &s, vb::Date from, vb::Date to)
+{
+    const auto &c = core::connections();
+    // The direct postings the build takes: every row of `obol` dated in the days.
+    auto direct = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, sum(znesek) AS z FROM obol WHERE datum>=datevalue('") +
+                                         shortDate(from) + QStringLiteral("') and datum<=datevalue('") + shortDate(to) +
+                                         QStringLiteral("')"),
+                                     c.cnZev, c.sqlZev);
+    if (!direct->EOF()) {
+        const vb::Variant n = direct->Fields(QStringLiteral("n")).Value();
+        s.directCount = n.isNull() ? 0 : static_cast<qint64>(vb::CDbl(n));
+        s.directSum = core::NzCurrency(direct->Fields(QStringLiteral("z")).Value());
+    }
+    direct->Close();
+}
+
+namespace {
+
+// How an earlier version recorded the ledger's part: the count, debit and credit sums and last
+// booking of every posting of the days (the sums left out where they cannot be added). A record
+// of its own holds a digest of 24 hexadecimal digits in place of the last booking.
+bool recordedByEarlierVersion(const LedgerState &recorded)
+{
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{24}$"));
+    return !digest.match(recorded.lastChange).hasMatch();
+}
+
+void readEarlierLedgerPart(LedgerState &s, vb::Date from, vb::Date to, bool withSums)
 {
     const auto &c = core::connections();
     auto rs = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, ") +
-                                     (withSums ? QStringLiteral("sum(sitdebet) AS d, sum(sitkredit) AS k, ")
-                                               : QString()) +
+                                     (withSums ? QStringLiteral("sum(sitdebet) AS d, sum(sitkredit) AS k, ") : QString()) +
                                      QStringLiteral("max(datumknj) AS z FROM PROMET WHERE dur>=datevalue('") +
                                      shortDate(from) + QStringLiteral("') and dur<=datevalue('") + shortDate(to) +
                                      QStringLiteral("')"),
@@ -161,29 +335,46 @@ void readLedgerPart(LedgerState &s, vb::Date from, vb::Date to, bool withSums)
     rs->Close();
 }
 
+// The state of the days in the form `recorded` was written in: a month an earlier version built
+// stays current while none of its days' postings changed, as that version judged it.
+LedgerState stateLike(const LedgerState &recorded, vb::Date from, vb::Date to)
+{
+    if (!recordedByEarlierVersion(recorded))
+        return ledgerStateOf(from, to);
+    LedgerState s;
+    try {
+        readEarlierLedgerPart(s, from, to, true);
+    } catch (const db::SumNotHeld &) {
+        s = LedgerState{};
+        readEarlierLedgerPart(s, from, to, false);
+    }
+    addDirectPostings(s, from, to);
+    return s;
+}
+
 } // namespace
 
 LedgerState ledgerStateOf(vb::Date from, vb::Date to)
 {
-    const auto &c = core::connections();
     LedgerState s;
-    try {
-        readLedgerPart(s, from, to, true);
-    } catch (const db::SumNotHeld &) {
-        s = LedgerState{};
-        readLedgerPart(s, from, to, false);
+    vb::Date first;
+    if (ledgerDays(from, to, first)) {
+        try {
+            const bool caseForm = core::connections().sqlGK;
+            if (const auto known = knownLedgerPart(ledgerPassKey(first, to, caseForm))) {
+                s = *known;
+            } else {
+                const LedgerPass pass = openLedgerPass(first, to, caseForm);
+                addLedgerRows(s, pass);
+                pass.rows->Close();
+            }
+        } catch (const db::SumNotHeld &) {
+            // Sums of the days no amount can hold: no statement was built from them.
+            s = LedgerState{};
+            s.count = -1;
+        }
     }
-    // The direct postings the build takes: every row of `obol` dated in the days.
-    auto direct = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, sum(znesek) AS z FROM obol WHERE datum>=datevalue('") +
-                               shortDate(from) + QStringLiteral("') and datum<=datevalue('") + shortDate(to) +
-                               QStringLiteral("')"),
-                           c.cnZev, c.sqlZev);
-    if (!direct->EOF()) {
-        const vb::Variant n = direct->Fields(QStringLiteral("n")).Value();
-        s.directCount = n.isNull() ? 0 : static_cast<qint64>(vb::CDbl(n));
-        s.directSum = core::NzCurrency(direct->Fields(QStringLiteral("z")).Value());
-    }
-    direct->Close();
+    addDirectPostings(s, from, to);
     return s;
 }
 
@@ -217,7 +408,13 @@ void refreshMonthRecord(const QString &month, vb::Date from, vb::Date to)
     const auto it = r.find(month);
     if (it == r.end() || !sameRecordDay(it->second.from, from) || !sameRecordDay(it->second.to, to))
         return;
-    recordMonth(month, from, to, ledgerStateOf(from, to));
+    // The ledger's part stays as the build took it: a posting booked since still shows.
+    LedgerState s = it->second.state;
+    LedgerState direct;
+    addDirectPostings(direct, from, to);
+    s.directCount = direct.directCount;
+    s.directSum = direct.directSum;
+    recordMonth(month, from, to, s);
 }
 
 std::vector<MonthOutOfDate> monthsOutOfDate(vb::Date from, vb::Date to, core::MonthDays days, bool withUnknown)
@@ -252,7 +449,7 @@ std::vector<MonthOutOfDate> monthsOutOfDate(vb::Date from, vb::Date to, core::Mo
         if (!sameRecordDay(it->second.from, m.from) || !sameRecordDay(it->second.to, m.to)) {
             o.why = MonthOutOfDate::OtherDays;
             out.push_back(o);
-        } else if (!(ledgerStateOf(m.from, m.to) == it->second.state)) {
+        } else if (!(stateLike(it->second.state, m.from, m.to) == it->second.state)) {
             o.why = MonthOutOfDate::LedgerChanged;
             out.push_back(o);
         }
@@ -341,7 +538,7 @@ PeriodTableState periodTableState(const QString &table, vb::Date from, vb::Date 
     stored.directCount = number("OBOLKNJIZB");
     stored.directSum = core::NzCurrency(rs->Fields(QStringLiteral("OBOLZNESEK")).Value());
     rs->Close();
-    return stored == ledgerStateOf(from, to) ? PeriodTableState::Current : PeriodTableState::LedgerChanged;
+    return stored == stateLike(stored, from, to) ? PeriodTableState::Current : PeriodTableState::LedgerChanged;
 }
 
 QString periodTableOutOfDateText(vb::Date from, vb::Date to)

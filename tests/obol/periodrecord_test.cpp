@@ -6,10 +6,12 @@
 #include "obolfixture.h"
 #include "statementwindows.h"
 
+#include "obol/monthrecord.h"
 #include "obol/realization.h"
 #include "obol/rukobol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
 
@@ -80,6 +82,63 @@ TEST(PeriodTableRecord, TheWindowRebuildsOrRefusesATableBuiltBeforeAPostingOfIts
         } else {
             EXPECT_EQ(w->fillCount(), fills);
             EXPECT_EQ(f.prompter.texts(), QStringList{kStale});
+            EXPECT_EQ(f.tableRevenue(), built);
+        }
+        w->close();
+    }
+}
+
+// What makes a table out of date is a change of what it took of the ledger: a posting moved to
+// another cost centre or kind (their number, sums and booking dates the same), also by the
+// accounts' code list, is one; a posting of
+// an account the statement does not read, or one it leaves out (a closing document, status S), is
+// none. A user who may not build is refused the first and is shown the table as it was built after
+// the second, whose figures it still holds.
+TEST(PeriodTableRecord, ATableIsOutOfDateExactlyWhenWhatItTookOfTheLedgerChanged)
+{
+    struct Case {
+        const char *change;
+        bool outOfDate;
+        const char *file = "GK.MDB";
+    } cases[] = {
+        {"UPDATE PROMET SET strm='2001' WHERE sitkredit=2000.22", true},
+        {"UPDATE PROMET SET konto='4000' WHERE sitkredit=2000.22", true},
+        {"UPDATE PROMET SET sitkredit=2000.23 WHERE sitkredit=2000.22", true},
+        {"UPDATE KONTI SET OBOL='601' WHERE Konto='7600'", true, "TOLSIF.MDB"},
+        {"INSERT INTO PROMET (dur, konto, strm, sitdebet, sitkredit, temeljnica, status) "
+         "VALUES ('2024-02-12','6000','1100',500,0,'IR01',NULL)",
+         false},
+        {"INSERT INTO PROMET (dur, konto, strm, sitdebet, sitkredit, temeljnica, status) "
+         "VALUES ('2024-02-12','7600','1100',0,500,'Z401',NULL)",
+         false},
+        {"INSERT INTO PROMET (dur, konto, strm, sitdebet, sitkredit, temeljnica, status) "
+         "VALUES ('2024-02-12','7600','1100',0,500,'IR01','S')",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        PeriodFirm f;
+        auto w = f.open("01.02.2024", "29.02.2024");
+        w->Command1_Click();
+        ASSERT_EQ(f.tableRevenue(), f.ledgerRevenue()) << f.prompter.texts().join('|').toStdString();
+        const qint64 built = f.tableRevenue();
+        EXPECT_EQ(obol::periodTableState(QStringLiteral("Obol_01022024_29022024"), vb::DateSerial(2024, 2, 1),
+                                         vb::DateSerial(2024, 2, 29)),
+                  obol::PeriodTableState::Current);
+
+        f.sql(c.file, c.change);
+        core::user().userLevel = QStringLiteral("02");
+        f.prompter.clear();
+        if (c.outOfDate)
+            f.prompter.answer(ui::vbOK);
+        const int fills = w->fillCount();
+        w->Command1_Click();
+        if (c.outOfDate) {
+            EXPECT_EQ(w->fillCount(), fills);
+            EXPECT_EQ(f.prompter.texts(), QStringList{kStale});
+        } else {
+            EXPECT_GT(w->fillCount(), fills) << f.prompter.texts().join('|').toStdString();
+            EXPECT_EQ(f.prompter.texts(), QStringList{});
             EXPECT_EQ(f.tableRevenue(), built);
         }
         w->close();
