@@ -392,6 +392,27 @@ const Reference kReferences[] = {
     {"ZEV.MDB", "Delitev", "PSTRM", "TOLSIF.MDB", "NALOGI", "nalog", "'*1','*2','*3'"},
 };
 
+// A month's figures as a code-list step leaves them: the code the step renamed (when the list
+// now has the new code in its place) under its new name, in the key's part of that list.
+Figures renamedFigures(const Figures &before, const QString &folder, const Step &step, const QString &code, const QString &typed)
+{
+    const CodeList *list = codeList(step.window);
+    if (!list || step.act != Act::Edit || step.column != 0 || typed.isEmpty() || code == typed)
+        return before;
+    const QStringList codes = codesOf(folder, *list);
+    if (codes.contains(code) || !codes.contains(typed))
+        return before;
+    const int part = QLatin1String(list->table) == QLatin1String("NALOGI") ? 1 : 0; // "kind|centre"
+    Figures out;
+    for (const auto &[key, v] : before) {
+        QStringList k = key.split(QLatin1Char('|'));
+        if (k.value(part) == code)
+            k[part] = typed;
+        out[k.join(QLatin1Char('|'))] += v;
+    }
+    return out;
+}
+
 } // namespace
 
 struct Invariants::State {
@@ -406,6 +427,8 @@ struct Invariants::State {
     // held the code before the step.
     QString codeBefore, textBefore;
     std::map<QString, QString> codeCells;
+    // A code-list step: each stored month's figures before it ("yyyymm" -> figures).
+    std::map<QString, Figures> monthFigures;
     QString lastPosting; // the highest rowid of `obol` before the step
     QStringList planBefore; // an Import step: the plan before it
     QStringList rowsBefore; // a Row step: its editor's rows before it
@@ -560,6 +583,9 @@ void Invariants::before(const Step &step, Model &model)
         s_->textBefore = textOf(s_->in.folder(), *list, s_->codeBefore);
         if (step.act == Act::Delete || step.column == 0)
             s_->codeCells = cellsHolding(s_->in.folder(), *list, s_->codeBefore);
+        s_->monthFigures.clear();
+        for (const auto &[m, digest] : s_->monthDigest)
+            s_->monthFigures[m] = s_->stored(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'").arg(m));
     }
     s_->snapshotTaken = !model.condition.isEmpty();
     if (s_->snapshotTaken) {
@@ -646,6 +672,17 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                                    (recordWas == st.recordBefore.end() || recordWas->second != record->second);
         if (old != st.monthDigest.end() && old->second == digest && !recordChanged)
             continue;
+        // A code-list step builds nothing: a month it changed holds what it held before, with the
+        // code renamed. A month built before later postings of its days stays as out of date as
+        // it was (its record tells every reader so), not the ledger as it is now.
+        if ((step.act == Act::Edit || step.act == Act::Delete) && !recordChanged && old != st.monthDigest.end()) {
+            ++checks;
+            QString e, x;
+            const Figures was = renamedFigures(st.monthFigures[m], st.in.folder(), step, st.codeBefore, model.typed);
+            if (!difference(was, st.stored(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'").arg(m)), &e, &x).isEmpty())
+                return fail("money.stored", QStringLiteral("OBOL_KUMULATIVNI %1, its figures before the step renamed").arg(m), e, x);
+            continue;
+        }
         const QDate first = QDate::fromString(m + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
         const QDate last = first.addDays(first.daysInMonth() - 1);
         QDate a = first, b = last;
