@@ -904,7 +904,16 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         const bool readable = !model.posted.startsWith(QLatin1Char('|'));
         const bool told = !model.messages.isEmpty();
         const QStringList want = model.postConfirmed && readable ? QStringList{model.posted} : QStringList{};
-        if (added != want && !(told && added.isEmpty()))
+        // "Ne" to the question before a new row keeps the refused row of an earlier attempt: the
+        // step's keys go on into it from its current cell, and Down writes what its cells then
+        // hold. The step typed no posting of its own: at most that one row is stored (its date
+        // and codes are judged below and by references and access).
+        const bool keptEarlierRow =
+            !step.yes && model.messages.join(QLatin1Char(' ')).contains(QStringLiteral("Začnem novo vrstico brez nje?"));
+        if (keptEarlierRow && added.size() > 1)
+            return fail("typing", QStringLiteral("ZEV.MDB obol, a direct posting ") + step.od + QLatin1Char(' ') + step.text,
+                        QStringLiteral("at most the row kept"), QStringLiteral("new rows: ") + added.join(QStringLiteral(" / ")));
+        if (!keptEarlierRow && added != want && !(told && added.isEmpty()))
             return fail("typing", QStringLiteral("ZEV.MDB obol, a direct posting ") + step.od + QLatin1Char(' ') + step.text,
                         want.isEmpty() ? QStringLiteral("no new row") : QStringLiteral("the row typed: ") + want.join(' '),
                         QStringLiteral("new rows: ") + added.join(QStringLiteral(" / ")) +
