@@ -747,7 +747,15 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             for (int c = 2; c < cells.size() && !figures; ++c)
                 figures = gridCents(cells[c]).value_or(0) != 0;
         }
-        if (!unbuilt.isEmpty() && (told || !figures)) {
+        // A statement stored before the ledger or the direct postings of its days changed (or for
+        // other days) is refused in words to a user who may not build it anew; the window then
+        // shows none of its figures.
+        const QString said = model.messages.join(' ');
+        const bool outOfDateTold = said.contains(QStringLiteral("ne kaže več pravih zneskov")) ||
+                                   said.contains(QStringLiteral("NI KREIRAN ZA POTREBNE DNEVE"));
+        if (unbuilt.isEmpty() && outOfDateTold && !figures) {
+            unbuilt << QStringLiteral("out of date");
+        } else if (!unbuilt.isEmpty() && (told || !figures)) {
             // nothing shown as figures
         } else if (!unbuilt.isEmpty()) {
             return fail("money.read", QStringLiteral("window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
