@@ -432,6 +432,9 @@ struct Invariants::State {
     QString lastPosting; // the highest rowid of `obol` before the step
     QStringList planBefore; // an Import step: the plan before it
     QStringList rowsBefore; // a Row step: its editor's rows before it
+    // The statement a window showed last and what the program said of it.
+    std::optional<Model::Shown> lastShown;
+    QString lastShownSaid;
 
     explicit State(const Installation &i) : in(i) {}
 
@@ -739,7 +742,15 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                                                                               sh.dd.toString(QStringLiteral("ddMMyyyy"))))) {
             unbuilt << QStringLiteral("Obol_") + sh.od.toString(QStringLiteral("ddMMyyyy"));
         }
-        const bool told = model.messages.join(' ').contains(QStringLiteral("NI KREIRAN"));
+        // A window that keeps the statement it showed (a later request refused) still shows it
+        // under the words it was shown with.
+        QString said = model.messages.join(' ');
+        if (st.lastShown && st.lastShown->cumulative == sh.cumulative && st.lastShown->od == sh.od &&
+            st.lastShown->dd == sh.dd && st.lastShown->grid == sh.grid)
+            said += QLatin1Char(' ') + st.lastShownSaid;
+        st.lastShown = sh;
+        st.lastShownSaid = said;
+        const bool told = said.contains(QStringLiteral("NI KREIRAN"));
         // A grid left empty shows no figures of the days to be mistaken for them.
         bool figures = false;
         for (int r = 1; r < sh.grid.size() && !figures; ++r) {
@@ -750,7 +761,6 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         // A statement stored before the ledger or the direct postings of its days changed (or for
         // other days) is refused in words to a user who may not build it anew; the window then
         // shows none of its figures.
-        const QString said = model.messages.join(' ');
         const bool outOfDateTold = said.contains(QStringLiteral("ne kaže več pravih zneskov")) ||
                                    said.contains(QStringLiteral("NI KREIRAN ZA POTREBNE DNEVE"));
         if (unbuilt.isEmpty() && outOfDateTold && !figures) {
