@@ -79,7 +79,8 @@ TEST(WalkLong, NewSeedsForAsLongAsAsked)
     if (minutes <= 0 && only.isEmpty())
         GTEST_SKIP() << "the long walk runs with ZEV_WALK_MINUTES set (scripts/walk)";
     const QString folder = qEnvironmentVariable("ZEV_WALK_CASES", QDir::currentPath() + QStringLiteral("/walk-cases"));
-    std::uint32_t seed = qEnvironmentVariableIsSet("ZEV_WALK_SEED") ? qEnvironmentVariableIntValue("ZEV_WALK_SEED")
+    // A seed is any 32-bit number (one above the largest int is read as such, not as 0).
+    std::uint32_t seed = qEnvironmentVariableIsSet("ZEV_WALK_SEED") ? qEnvironmentVariable("ZEV_WALK_SEED").toUInt()
                                                                      : std::uint32_t(QDateTime::currentSecsSinceEpoch());
     const int steps = qEnvironmentVariableIsSet("ZEV_WALK_STEPS") ? qEnvironmentVariableIntValue("ZEV_WALK_STEPS") : 25;
     QElapsedTimer clock;
