@@ -385,6 +385,18 @@ bool RUKKazalniki::posodobi_kazalnike()
         ui::prompter().msgBox(e.description(), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
         return false;
     }
+    if (cn) {
+        // The definitions as they are now: a row another window deleted or added since this
+        // window read them is neither written to nor left out.
+        try {
+            rs->Requery();
+            rs->setFilter(QStringLiteral("aktiven=true"));
+        } catch (const vb::Error &e) {
+            ui::showErrorBox(QString(), e);
+            endEvaluation(*cn, false);
+            return false;
+        }
+    }
     setBusy(true);
     bool ok = true;
     QPointer<RUKKazalniki> self(this);

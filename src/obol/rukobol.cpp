@@ -202,8 +202,11 @@ void RukObol::openStatement() { kreirajTAB(); }
 
 void RukObol::reopen()
 {
+    // A statement refused (a date that is none, a table out of date the user may not build) is
+    // not filled: the grid stays empty under the words that say why.
     kreirajTAB();
-    polni_tab();
+    if (state_.obolOdprt)
+        polni_tab();
 }
 
 void RukObol::Command1_Click()

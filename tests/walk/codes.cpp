@@ -159,6 +159,12 @@ QStringList planWorkbookRows(const QString &folder, int seed)
     return out;
 }
 
+bool planSheetCentre(const QString &code)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{4,}$"));
+    return digits.match(code).hasMatch();
+}
+
 QStringList planRows(const QString &folder)
 {
     QStringList out = Sql(QDir(folder).filePath(QStringLiteral("ZEV.MDB")))

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <iostream>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,11 @@ void setInstallationKind(const QString &kind) { installationKind() = kind; }
 Installation::Installation()
 {
     folder_ = dir_.path();
+    // ZEV_WALK_KEEP keeps every installation a replay walks, to be read after a failure.
+    if (qEnvironmentVariableIsSet("ZEV_WALK_KEEP")) {
+        dir_.setAutoRemove(false);
+        std::cerr << "[walk] installation kept: " << folder_.toStdString() << std::endl;
+    }
     const QString &kind = installationKind();
     testsupport::copyFolder(kind == QLatin1String("small-inventory")     ? smallInventoryInstallation()
                             : kind == QLatin1String("earlier-version") ? earlierVersionInstallation()

@@ -392,6 +392,27 @@ const Reference kReferences[] = {
     {"ZEV.MDB", "Delitev", "PSTRM", "TOLSIF.MDB", "NALOGI", "nalog", "'*1','*2','*3'"},
 };
 
+// A month's figures as a code-list step leaves them: the code the step renamed (when the list
+// now has the new code in its place) under its new name, in the key's part of that list.
+Figures renamedFigures(const Figures &before, const QString &folder, const Step &step, const QString &code, const QString &typed)
+{
+    const CodeList *list = codeList(step.window);
+    if (!list || step.act != Act::Edit || step.column != 0 || typed.isEmpty() || code == typed)
+        return before;
+    const QStringList codes = codesOf(folder, *list);
+    if (codes.contains(code) || !codes.contains(typed))
+        return before;
+    const int part = QLatin1String(list->table) == QLatin1String("NALOGI") ? 1 : 0; // "kind|centre"
+    Figures out;
+    for (const auto &[key, v] : before) {
+        QStringList k = key.split(QLatin1Char('|'));
+        if (k.value(part) == code)
+            k[part] = typed;
+        out[k.join(QLatin1Char('|'))] += v;
+    }
+    return out;
+}
+
 } // namespace
 
 struct Invariants::State {
@@ -406,9 +427,14 @@ struct Invariants::State {
     // held the code before the step.
     QString codeBefore, textBefore;
     std::map<QString, QString> codeCells;
+    // A code-list step: each stored month's figures before it ("yyyymm" -> figures).
+    std::map<QString, Figures> monthFigures;
     QString lastPosting; // the highest rowid of `obol` before the step
     QStringList planBefore; // an Import step: the plan before it
     QStringList rowsBefore; // a Row step: its editor's rows before it
+    // The statement a window showed last and what the program said of it.
+    std::optional<Model::Shown> lastShown;
+    QString lastShownSaid;
 
     explicit State(const Installation &i) : in(i) {}
 
@@ -560,6 +586,9 @@ void Invariants::before(const Step &step, Model &model)
         s_->textBefore = textOf(s_->in.folder(), *list, s_->codeBefore);
         if (step.act == Act::Delete || step.column == 0)
             s_->codeCells = cellsHolding(s_->in.folder(), *list, s_->codeBefore);
+        s_->monthFigures.clear();
+        for (const auto &[m, digest] : s_->monthDigest)
+            s_->monthFigures[m] = s_->stored(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'").arg(m));
     }
     s_->snapshotTaken = !model.condition.isEmpty();
     if (s_->snapshotTaken) {
@@ -646,6 +675,17 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                                    (recordWas == st.recordBefore.end() || recordWas->second != record->second);
         if (old != st.monthDigest.end() && old->second == digest && !recordChanged)
             continue;
+        // A code-list step builds nothing: a month it changed holds what it held before, with the
+        // code renamed. A month built before later postings of its days stays as out of date as
+        // it was (its record tells every reader so), not the ledger as it is now.
+        if ((step.act == Act::Edit || step.act == Act::Delete) && !recordChanged && old != st.monthDigest.end()) {
+            ++checks;
+            QString e, x;
+            const Figures was = renamedFigures(st.monthFigures[m], st.in.folder(), step, st.codeBefore, model.typed);
+            if (!difference(was, st.stored(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'").arg(m)), &e, &x).isEmpty())
+                return fail("money.stored", QStringLiteral("OBOL_KUMULATIVNI %1, its figures before the step renamed").arg(m), e, x);
+            continue;
+        }
         const QDate first = QDate::fromString(m + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
         const QDate last = first.addDays(first.daysInMonth() - 1);
         QDate a = first, b = last;
@@ -702,7 +742,15 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                                                                               sh.dd.toString(QStringLiteral("ddMMyyyy"))))) {
             unbuilt << QStringLiteral("Obol_") + sh.od.toString(QStringLiteral("ddMMyyyy"));
         }
-        const bool told = model.messages.join(' ').contains(QStringLiteral("NI KREIRAN"));
+        // A window that keeps the statement it showed (a later request refused) still shows it
+        // under the words it was shown with.
+        QString said = model.messages.join(' ');
+        if (st.lastShown && st.lastShown->cumulative == sh.cumulative && st.lastShown->od == sh.od &&
+            st.lastShown->dd == sh.dd && st.lastShown->grid == sh.grid)
+            said += QLatin1Char(' ') + st.lastShownSaid;
+        st.lastShown = sh;
+        st.lastShownSaid = said;
+        const bool told = said.contains(QStringLiteral("NI KREIRAN"));
         // A grid left empty shows no figures of the days to be mistaken for them.
         bool figures = false;
         for (int r = 1; r < sh.grid.size() && !figures; ++r) {
@@ -710,7 +758,14 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             for (int c = 2; c < cells.size() && !figures; ++c)
                 figures = gridCents(cells[c]).value_or(0) != 0;
         }
-        if (!unbuilt.isEmpty() && (told || !figures)) {
+        // A statement stored before the ledger or the direct postings of its days changed (or for
+        // other days) is refused in words to a user who may not build it anew; the window then
+        // shows none of its figures.
+        const bool outOfDateTold = said.contains(QStringLiteral("ne kaže več pravih zneskov")) ||
+                                   said.contains(QStringLiteral("NI KREIRAN ZA POTREBNE DNEVE"));
+        if (unbuilt.isEmpty() && outOfDateTold && !figures) {
+            unbuilt << QStringLiteral("out of date");
+        } else if (!unbuilt.isEmpty() && (told || !figures)) {
             // nothing shown as figures
         } else if (!unbuilt.isEmpty()) {
             return fail("money.read", QStringLiteral("window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
@@ -867,7 +922,16 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         const bool readable = !model.posted.startsWith(QLatin1Char('|'));
         const bool told = !model.messages.isEmpty();
         const QStringList want = model.postConfirmed && readable ? QStringList{model.posted} : QStringList{};
-        if (added != want && !(told && added.isEmpty()))
+        // "Ne" to the question before a new row keeps the refused row of an earlier attempt: the
+        // step's keys go on into it from its current cell, and Down writes what its cells then
+        // hold. The step typed no posting of its own: at most that one row is stored (its date
+        // and codes are judged below and by references and access).
+        const bool keptEarlierRow =
+            !step.yes && model.messages.join(QLatin1Char(' ')).contains(QStringLiteral("Začnem novo vrstico brez nje?"));
+        if (keptEarlierRow && added.size() > 1)
+            return fail("typing", QStringLiteral("ZEV.MDB obol, a direct posting ") + step.od + QLatin1Char(' ') + step.text,
+                        QStringLiteral("at most the row kept"), QStringLiteral("new rows: ") + added.join(QStringLiteral(" / ")));
+        if (!keptEarlierRow && added != want && !(told && added.isEmpty()))
             return fail("typing", QStringLiteral("ZEV.MDB obol, a direct posting ") + step.od + QLatin1Char(' ') + step.text,
                         want.isEmpty() ? QStringLiteral("no new row") : QStringLiteral("the row typed: ") + want.join(' '),
                         QStringLiteral("new rows: ") + added.join(QStringLiteral(" / ")) +

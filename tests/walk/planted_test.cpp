@@ -481,6 +481,12 @@ TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
              f.write(QStringLiteral("\n[ZASAJENO]\nREZSTRM=%1\n").arg(renamedFrom).toUtf8());
          },
          "references"},
+        {"a centre renamed, a figure of the stored month changed with it",
+         {login("DIREKTOR"), build(true, "01.03.2025", "31.03.2025"), edit("sifNAL", 2, 0, "Q5", walk::CellLeave::Enter)},
+         2,
+         sql("ZEV.MDB", "UPDATE OBOL_KUMULATIVNI SET ZNESEK = ZNESEK + 1 WHERE rowid = "
+                        "(SELECT min(rowid) FROM OBOL_KUMULATIVNI WHERE MESEC = '202503' AND ZNESEK <> 0)"),
+         "money.stored"},
         {"a month written while the user clicked into the grid, one row moved to another centre",
          {login("DIREKTOR"), clickedDuring(build(true, "01.03.2025", "31.03.2025"))},
          1,

@@ -803,8 +803,12 @@ void Session::perform(State &st, const Step &step, Model &model)
         }
         using xlsfixture::Cell;
         std::vector<Cell> cells{{0, 0, Cell::Text, 0, QStringLiteral("VS")}, {0, 1, Cell::Text, 0, QStringLiteral("Opis")}};
+        // A centre as a user's sheet holds it: a number, or the code's text when it has letters
+        // (a renamed centre: the import's rule does not read its column) or a leading zero.
         for (int c = 0; c < centres.size(); ++c)
-            cells.push_back({0, 2 + c, Cell::Integer, centres[c].toDouble(), {}});
+            cells.push_back(planSheetCentre(centres[c]) && !centres[c].startsWith(QLatin1Char('0'))
+                                ? Cell{0, 2 + c, Cell::Integer, centres[c].toDouble(), {}}
+                                                        : Cell{0, 2 + c, Cell::Text, 0, centres[c]});
         for (int k = 0; k < kinds.size(); ++k)
             cells.push_back({1 + k, 0, Cell::Integer, kinds[k].toDouble(), {}});
         for (const QString &r : rows)
@@ -820,7 +824,9 @@ void Session::perform(State &st, const Step &step, Model &model)
         if (!w)
             break;
         QApplication::setActiveWindow(w);
-        model.importRows = rows;
+        for (const QString &r : rows)
+            if (planSheetCentre(r.section('|', 0, 0)))
+                model.importRows << r;
         model.importAsked = w->mnuuvoz->isEnabled();
         w->mnuuvoz->trigger();
         events();

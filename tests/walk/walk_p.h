@@ -195,6 +195,9 @@ struct Model {
 // The rows of the plan's workbook an Import step writes (seeded; "strm|vsp|cents" sorted): cost
 // centres of the installation's list, kinds of four digits, amounts above 0 with cents.
 QStringList planWorkbookRows(const QString &folder, int seed);
+// Whether the import reads a centre's column of the plan's workbook: a code of at least four
+// characters, all digits (a sheet's centre must be numeric).
+bool planSheetCentre(const QString &code);
 // The plan as stored, with plain SQL, in the same shape.
 QStringList planRows(const QString &folder);
 

@@ -71,17 +71,25 @@ TEST(WalkReplay, EveryKeptCaseHoldsEveryInvariant)
 TEST(WalkLong, NewSeedsForAsLongAsAsked)
 {
     const int minutes = qEnvironmentVariableIntValue("ZEV_WALK_MINUTES");
-    if (minutes <= 0)
+    // ZEV_WALK_SEEDS ("1,2,3") walks those seeds alone, as many steps each as a long run: the
+    // failures of a long run walked again after a mend.
+    QList<std::uint32_t> only;
+    for (const QString &t : qEnvironmentVariable("ZEV_WALK_SEEDS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        only << t.trimmed().toUInt();
+    if (minutes <= 0 && only.isEmpty())
         GTEST_SKIP() << "the long walk runs with ZEV_WALK_MINUTES set (scripts/walk)";
     const QString folder = qEnvironmentVariable("ZEV_WALK_CASES", QDir::currentPath() + QStringLiteral("/walk-cases"));
-    std::uint32_t seed = qEnvironmentVariableIsSet("ZEV_WALK_SEED") ? qEnvironmentVariableIntValue("ZEV_WALK_SEED")
+    // A seed is any 32-bit number (one above the largest int is read as such, not as 0).
+    std::uint32_t seed = qEnvironmentVariableIsSet("ZEV_WALK_SEED") ? qEnvironmentVariable("ZEV_WALK_SEED").toUInt()
                                                                      : std::uint32_t(QDateTime::currentSecsSinceEpoch());
     const int steps = qEnvironmentVariableIsSet("ZEV_WALK_STEPS") ? qEnvironmentVariableIntValue("ZEV_WALK_STEPS") : 25;
     QElapsedTimer clock;
     clock.start();
     long sequences = 0, allSteps = 0, checks = 0;
     QStringList failures;
-    while (clock.elapsed() < qint64(minutes) * 60000) {
+    while (only.isEmpty() ? clock.elapsed() < qint64(minutes) * 60000 : sequences < only.size()) {
+        if (!only.isEmpty())
+            seed = only[int(sequences)];
         walk::Outcome out;
         const QString file = walkSeed(seed, steps, folder, out);
         ++sequences;
