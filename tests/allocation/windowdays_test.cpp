@@ -1193,13 +1193,18 @@ TEST_F(AllocationWindowDays, GeneratedCalendarsLeaveEveryMonthAndEveryClosedCent
         all.push_back({"kept", k});
     for (unsigned seed = 11; seed <= 22; ++seed)
         all.push_back({"seed " + std::to_string(seed), calendars::sequence(seed, 8)});
+    // Seeds from 23 on walk a ledger whose internal overhead centre 510 has no costs: the KOMUNALA
+    // runs then write no rows of the types the other runs clear, and the overlap rule has only the
+    // days each run recorded to go by.
+    for (unsigned seed = 23; seed <= 28; ++seed)
+        all.push_back({"seed " + std::to_string(seed) + ", 510 without costs", calendars::sequence(seed, 8)});
     for (const auto &[name, actions] : all) {
         std::string told = name + ":";
         for (const calendars::Action &a : actions)
             told += std::string(" ") + calendars::actName(a.act) + " " + dateText(a.od).toStdString() + "-" +
                     dateText(a.dd).toStdString() + ";";
         SCOPED_TRACE(told);
-        LedgerFirm f;
+        LedgerFirm f(false, name.find("510 without costs") == std::string::npos);
         Answers a;
         ui::PrompterGuard guard(a);
         // The months after every step; the allocations right after a run (a posting booked later

@@ -19,12 +19,9 @@ std::vector<obol::MonthOutOfDate> marchOutOfDate()
     return obol::monthsOutOfDate(d(1, 3, 2012), d(31, 3, 2012), core::MonthDays::AsCovered);
 }
 
-// The allocation's refresh of a month's direct rows records the direct postings as they are now;
-// a ledger posting booked into the month after its build still shows the month as out of date.
-TEST(MonthRecordState, ARefreshOfTheDirectRowsKeepsALaterLedgerPostingShowing)
+// "Kreiraj obol" of the cumulative statement for March 2012 whole.
+void buildMarch(Firm &f, RecordingProgress &p)
 {
-    Firm f;
-    f.posting("2012-03-10", "7600", "1100", 0, 100);
     f.openKinds(obol::Mode::Cumulative);
     obol::BuildRequest r;
     r.mode = obol::Mode::Cumulative;
@@ -32,8 +29,17 @@ TEST(MonthRecordState, ARefreshOfTheDirectRowsKeepsALaterLedgerPostingShowing)
     r.tdatumod = d(1, 3, 2012);
     r.Mdatumdo = d(31, 3, 2012);
     r.Tabmesec = "201203";
-    RecordingProgress p;
     obol::Kreiraj_obol(f.state, r, p);
+}
+
+// The allocation's refresh of a month's direct rows records the direct postings as they are now;
+// a ledger posting booked into the month after its build still shows the month as out of date.
+TEST(MonthRecordState, ARefreshOfTheDirectRowsKeepsALaterLedgerPostingShowing)
+{
+    Firm f;
+    f.posting("2012-03-10", "7600", "1100", 0, 100);
+    RecordingProgress p;
+    buildMarch(f, p);
     EXPECT_TRUE(marchOutOfDate().empty());
 
     f.posting("2012-03-11", "7600", "1100", 0, 50);
@@ -48,7 +54,7 @@ TEST(MonthRecordState, ARefreshOfTheDirectRowsKeepsALaterLedgerPostingShowing)
     EXPECT_EQ(out.front().why, obol::MonthOutOfDate::LedgerChanged);
 
     // Built again, the month is current, the direct posting included.
-    obol::Kreiraj_obol(f.state, r, p);
+    buildMarch(f, p);
     EXPECT_TRUE(marchOutOfDate().empty());
 }
 
@@ -60,15 +66,8 @@ TEST(MonthRecordState, AMonthRecordedByTheEarlierVersionIsJudgedAsItWasRecorded)
     Firm f;
     f.posting("2012-03-10", "7600", "1100", 0, 100);
     f.posting("2012-03-12", "6000", "1100", 40, 0);
-    f.openKinds(obol::Mode::Cumulative);
-    obol::BuildRequest r;
-    r.mode = obol::Mode::Cumulative;
-    r.imetab = obol::kKumulativni;
-    r.tdatumod = d(1, 3, 2012);
-    r.Mdatumdo = d(31, 3, 2012);
-    r.Tabmesec = "201203";
     RecordingProgress p;
-    obol::Kreiraj_obol(f.state, r, p);
+    buildMarch(f, p);
     f.sql("ZEV.MDB", "UPDATE OBOL_MESECI SET KNJIZB=2, DEBET=40, KREDIT=100, SPREMEMBA='' WHERE MESEC='201203'");
     EXPECT_TRUE(marchOutOfDate().empty());
 

@@ -34,20 +34,30 @@ inline QStringList sqliteFilesBelow(const QString &folder)
     return out;
 }
 
-// The first column of every row of a query, as text ("" for Null); a refused query fails the test.
-inline QStringList sqliteRows(sqlite3 *db, const QString &sql)
+// The first column of every row of a query, as text ("" for Null); false for a query SQLite
+// refuses (no rows then).
+inline bool sqliteRowsIfReadable(sqlite3 *db, const QString &sql, QStringList &out)
 {
-    QStringList out;
+    out.clear();
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql.toStdString();
-        return out;
+        sqlite3_finalize(st);
+        return false;
     }
     while (sqlite3_step(st) == SQLITE_ROW) {
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
         out << (t ? QString::fromUtf8(t) : QString());
     }
     sqlite3_finalize(st);
+    return true;
+}
+
+// As sqliteRowsIfReadable; a refused query fails the test.
+inline QStringList sqliteRows(sqlite3 *db, const QString &sql)
+{
+    QStringList out;
+    if (!sqliteRowsIfReadable(db, sql, out))
+        ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql.toStdString();
     return out;
 }
 

@@ -33,16 +33,7 @@ namespace {
 QStringList rowsOrNothing(sqlite3 *db, const QString &sql)
 {
     QStringList out;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return out;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-        out << (t ? QString::fromUtf8(t) : QString());
-    }
-    sqlite3_finalize(st);
+    testsupport::sqliteRowsIfReadable(db, sql, out);
     return out;
 }
 
