@@ -88,15 +88,13 @@ CodeListWindow::CodeListWindow(QWidget *parent) : QWidget(parent, Qt::Window)
             const QString newCode = now.isNull() || now.isEmpty() ? QString() : now.toString();
             // The code's own rows (a partner's phones and contract data) name it as well: the list
             // does not carry a change into them, so they refuse it as any other use does.
-            // A refused change is told once: the cell takes its stored code back and stays
-            // current, so that leaving the row does not offer the refused code to the check again.
             QList<CodeUse> own;
             if (!oldCode.trimmed().isEmpty() && newCode != oldCode) {
                 const bool refused = refuseCodeInUse(oldCode, false, &own);
                 if (!refused && !own.isEmpty())
                     tellCodeInUse(oldCode, own, false);
                 if (refused || !own.isEmpty()) {
-                    Tabela->Columns(0).setValue(old);
+                    keepStoredCode(old);
                     cancel = 1;
                     return;
                 }
@@ -144,6 +142,8 @@ void CodeListWindow::setDesignSize(int widthTwips, int heightTwips)
 {
     resize(grid::toPixels(widthTwips), grid::toPixels(heightTwips));
 }
+
+void CodeListWindow::keepStoredCode(const vb::Variant &stored) { Tabela->Columns(0).setValue(stored); }
 
 void CodeListWindow::buildBar(const QString &noviToolTip, bool withCitapise)
 {

@@ -89,6 +89,10 @@ public:
     static QString gridErrorText(int number, const QString &gridText);
 
 protected:
+    // A code change refused (the code in use) is told once: the code cell takes the stored code
+    // back and stays current, so that leaving the row does not offer the refused code to the
+    // check again.
+    void keepStoredCode(const vb::Variant &stored);
     // The bar with the common buttons; "Novi" only with a tooltip for it, "Citapise" unless the
     // list is always read-only.
     void buildBar(const QString &noviToolTip = {}, bool withCitapise = true);

@@ -323,14 +323,6 @@ void sifNAL::typing(int col, int &keyAscii)
         keyAscii = ',';
 }
 
-void sifNAL::keepStoredCode(const QString &oldCode)
-{
-    // A centre whose code cannot change (a group head, a code conditions name) is told so once:
-    // the cell takes the stored code back and stays current, so that leaving the row does not
-    // offer the refused code to the check again.
-    Tabela->Columns(0).setValue(vb::Variant(oldCode));
-}
-
 bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
 {
     // The new code must be usable before anything elsewhere is changed.
@@ -369,7 +361,7 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     }
     if (!members.isEmpty()) {
         ui::prompter().msgBox(groupRefusal(oldCode, members, true), ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
-        keepStoredCode(oldCode);
+        keepStoredCode(vb::Variant(oldCode));
         return false;
     }
     // A condition that names the centre (a user's limit, the firm's filter) is a text the rename
@@ -390,7 +382,7 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
                                   + usesText(conditions)
                                   + QStringLiteral("\r\nPogoje najprej popravite, nato spremenite šifro."),
                               ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
-        keepStoredCode(oldCode);
+        keepStoredCode(vb::Variant(oldCode));
         return false;
     }
     // A rename an earlier session left unfinished is finished first: a second one over a firm

@@ -45,7 +45,6 @@ private:
     // a rename, the rows that read it as a group).
     static QString groupRefusal(const QString &code, const QStringList &members, bool renaming);
     bool renameElsewhere(const QString &oldCode, const QString &newCode);
-    void keepStoredCode(const QString &oldCode);
     void showStoredCode();
     // The rename stored the code list's row with the other databases: the grid does not write it.
     bool codeStored_ = false;

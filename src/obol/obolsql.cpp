@@ -61,10 +61,10 @@ QString statementQuery(Mode mode, Level level, int n, const QString &table, cons
     const QString shapeTail = QStringLiteral("  } as rsp COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK by SPO,skonto,nalog ");
     // The groups' rows carry their cost centres: a group's amount as the grids show it is the sum
     // of its centres' amounts each rounded to the cent (obol::shownStatementAmount), so that
-    // "Zbirno" and "Enomestno" add up to what "Analitično" shows.
+    // "Zbirno" and "Enomestno" add up to what "Analitično" shows. A group's row says so by a
+    // column strm of its own (one of its centres), so that a reader of a statement of single
+    // centres never reads the chapters.
     QString head, tail;
-    // A group's row says so by a column strm of its own (one of its centres), so that a reader
-    // of a statement of single centres never reads the chapters.
     switch (level) {
     case Level::Enomestno:
         head = shapeHead + QStringLiteral("strm, lefT(strm,1) as nalog  FROM ");

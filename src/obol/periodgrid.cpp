@@ -34,11 +34,6 @@ bool hasRecords(const std::shared_ptr<db::Recordset> &rs)
 
 QString text(db::Recordset &rs, int i) { return core::NzString(rs.Fields(i).Value()); }
 
-// An amount of the statement as the grid shows it (a group's: the sum of its centres' as shown);
-// `chapter` is the index of the group's chapter rsp, -1 without one.
-vb::Currency amountOf(db::Recordset &rs, int i, int chapter) { return shownStatementAmount(rs, i, chapter); }
-int chapterOf(db::Recordset &rs) { return groupsChapter(rs); }
-
 int fieldIndex(db::Recordset &rs, const char *name)
 {
     const int i = rs.Fields().indexOf(QString::fromLatin1(name));
@@ -211,7 +206,7 @@ FillEnd StatementFill::run()
     t.reset(size_t(n));
 
     const int iSkonto = fieldIndex(obol, "SKONTO"), iNalog = fieldIndex(obol, "nalog"), iSpo = fieldIndex(obol, "SPO"),
-              iZnesek = fieldIndex(obol, "ZNESEK"), iRsp = chapterOf(obol);
+              iZnesek = fieldIndex(obol, "ZNESEK"), iRsp = groupsChapter(obol);
     obol.MoveFirst();
     r = 1;
     startKind(text(obol, iSkonto));
@@ -233,7 +228,7 @@ FillEnd StatementFill::run()
         if (found != column.constEnd()) {
             const int c = *found;
             const size_t e = size_t(c - 2);
-            const vb::Currency z = amountOf(obol, iZnesek, iRsp);
+            const vb::Currency z = shownStatementAmount(obol, iZnesek, iRsp);
             g.setTextMatrix(r, c, formatAmount(z));
             rowTotal += z;
             t.add(e, z, text(obol, iSpo) == QLatin1String("P"), kindInfo.internal());
@@ -357,10 +352,10 @@ FillEnd ComparisonFill::run()
     }
     auto left = [&](db::Recordset *rs) { return in.hasNalog && rs && !rs->EOF(); };
     const int iSkonto = fieldIndex(obol, "SKONTO"), iSpo = fieldIndex(obol, "SPO"), iZnesek = fieldIndex(obol, "ZNESEK"),
-              iRsp = chapterOf(obol);
+              iRsp = groupsChapter(obol);
     int cSkonto = 0, cSpo = 0, cZnesek = 0, cRsp = -1;
     if (comp) {
-        cRsp = chapterOf(*comp);
+        cRsp = groupsChapter(*comp);
         cSkonto = fieldIndex(*comp, "SKONTO");
         cSpo = fieldIndex(*comp, "SPO");
         cZnesek = fieldIndex(*comp, "ZNESEK");
@@ -389,7 +384,7 @@ FillEnd ComparisonFill::run()
                 g.setRows(r + 1);
                 newRow(code);
             }
-            period = amountOf(obol, iZnesek, iRsp);
+            period = shownStatementAmount(obol, iZnesek, iRsp);
             g.setTextMatrix(r, 2, formatAmount(period));
             t.add(0, period, text(obol, iSpo) == QLatin1String("P"), kindInfo.internal());
             t.addValue(0, period, lookUpKind(in.rsVsp.get(), code).izbran);
@@ -403,7 +398,7 @@ FillEnd ComparisonFill::run()
             while (left(comp) && text(*comp, cSpo) + text(*comp, cSkonto) < key)
                 comp->MoveNext();
             if (left(comp) && text(*comp, cSkonto) == kind) {
-                const vb::Currency z = amountOf(*comp, cZnesek, cRsp);
+                const vb::Currency z = shownStatementAmount(*comp, cZnesek, cRsp);
                 g.setTextMatrix(r, 3, formatAmount(z));
                 if (z != vb::Currency{})
                     g.setTextMatrix(r, 4, indexText(period, z));
