@@ -120,6 +120,8 @@ void expectGroupsAreTheirCentresSums(Window &w)
     ASSERT_TRUE(zbirno.value("101").contains("11"));
     EXPECT_EQ(zbirno.value("101").value("11"), 4); // 0,01 + 0,01 + 0,01 + 0,01, not 0,021 rounded
     EXPECT_EQ(groupsNotOfTheirCentres(zbirno, centres), QStringList());
+    if (const QString shots = qEnvironmentVariable("ZEV_SHOTS"); !shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/%1-zbirno.png").arg(w.objectName()));
 
     w.Option3->setChecked(true);
     w.Option3_Click();
