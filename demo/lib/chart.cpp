@@ -359,7 +359,9 @@ const KindRow kKinds[] = {
     {"702", "INTERNI ODHODKI", "O", "", "", "", "8000"},
 };
 
-// Variant 1: a short statement of a few lines, staged as the base variant.
+// Variant 1: a short statement of a few lines, staged as the base variant. Like the base variant
+// and variant 2 it carries, besides the allocation kinds of type R, those of the key (K) and
+// sector (S) stages of the utility's runs, so that the KOMUNALA entry allocates with any variant.
 const KindRow kKinds1[] = {
     {"P1", "Prihodki iz poslovanja", "P", "1", "+", "", ""},
     {"P2", "Finančni in drugi prihodki", "P", "1", "", "", ""},
@@ -369,6 +371,10 @@ const KindRow kKinds1[] = {
     {"O4", "Amortizacija in drugi odhodki", "O", "2", "", "", ""},
     {"R1", "Režijski prihodki", "P", "R", "", "", ""},
     {"R2", "Režijski odhodki", "O", "R", "", "", ""},
+    {"K1", "Prihodki po ključih", "P", "K", "", "", ""},
+    {"K2", "Odhodki po ključih", "O", "K", "", "", ""},
+    {"S1", "Sektorski prihodki", "P", "S", "", "", ""},
+    {"S2", "Sektorski odhodki", "O", "S", "", "", ""},
 };
 
 // Variant 2, of a municipal utility: four-digit kinds in the order of the sections of its
@@ -383,6 +389,8 @@ const KindRow kKinds2[] = {
     {"0140", "Finančni in drugi prihodki", "P", "1", "", "", ""},
     {"0800", "INTERNI PRIHODKI", "P", "1", "", "", ""},
     {"0900", "Režijski prihodki", "P", "R", "", "", ""},
+    {"0910", "Prihodki po ključih", "P", "K", "", "", ""},
+    {"0920", "Sektorski prihodki", "P", "S", "", "", ""},
     {"1000", "Stroški materiala in blaga", "O", "1", "-", "", ""},
     {"1100", "Stroški energije", "O", "1", "-", "", ""},
     {"2000", "Transportne storitve", "O", "1", "-", "", ""},
@@ -401,6 +409,8 @@ const KindRow kKinds2[] = {
     {"8000", "INTERNI ODHODKI", "O", "4", "", "", ""},
     {"9000", "Stroški uprave in prodaje", "O", "4", "", "", ""},
     {"9900", "Režijski odhodki", "O", "R", "", "", ""},
+    {"9910", "Odhodki po ključih", "O", "K", "", "", ""},
+    {"9920", "Sektorski odhodki", "O", "S", "", "", ""},
 };
 
 } // namespace

@@ -144,26 +144,27 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
     }
 
     // Allocation keys: each overhead centre spread over the productive ones, the factors of each
-    // centre adding up to 1. The administration goes 0.7 by the overhead shares (written out
-    // per centre: the divisions' rows carry faktor as well, so the general key *1 would count
-    // it twice) and 0.3 by the general key *2 of production.
+    // centre adding up to 1. The administration goes 0.7 by the overhead shares (faktor) and 0.3
+    // by the shares of production (faktor2), both written out per centre: the divisions' rows
+    // carry faktor as well, so the general key *1 would count it twice, and the utility's runs
+    // (the KOMUNALA entry on the same code lists) know no general keys at all, so a row *2 would
+    // leave its part on the administration.
     Insert key(tolsif, QStringLiteral("Delitev"), {"rstrm", "PSTRM", "Faktor", "opis"});
     const struct {
         const char *rstrm, *pstrm;
         double faktor;
         const char *opis;
     } keys[] = {
-        {"91001", "11001", 0.105, "Uprava po splošnem ključu"},
-        {"91001", "11002", 0.14, "Uprava po splošnem ključu"},
-        {"91001", "11003", 0.07, "Uprava po splošnem ključu"},
-        {"91001", "12001", 0.105, "Uprava po splošnem ključu"},
+        {"91001", "11001", 0.18, "Uprava po splošnem ključu in ključu proizvodnje"},
+        {"91001", "11002", 0.245, "Uprava po splošnem ključu in ključu proizvodnje"},
+        {"91001", "11003", 0.13, "Uprava po splošnem ključu in ključu proizvodnje"},
+        {"91001", "12001", 0.165, "Uprava po splošnem ključu in ključu proizvodnje"},
         {"91001", "21001", 0.07, "Uprava po splošnem ključu"},
         {"91001", "21002", 0.035, "Uprava po splošnem ključu"},
         {"91001", "41001", 0.07, "Uprava po splošnem ključu"},
         {"91001", "42001", 0.035, "Uprava po splošnem ključu"},
         {"91001", "80001", 0.035, "Uprava po splošnem ključu"},
         {"91001", "80002", 0.035, "Uprava po splošnem ključu"},
-        {"91001", "*2", 0.3, "Uprava po ključu proizvodnje"},
         {"92001", "11001", 0.30, "Nabava za proizvodnjo"},
         {"92001", "11002", 0.25, "Nabava za proizvodnjo"},
         {"92001", "11003", 0.15, "Nabava za proizvodnjo"},

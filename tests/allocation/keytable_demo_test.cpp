@@ -91,12 +91,12 @@ TEST(KeyTableDemo, MenuRunClosesTheOverheadCentresByTheirKeys)
         EXPECT_EQ(after.value(c), 0);
         closed -= beforeUnits.value(c);
     }
-    // Every key adds up to 1: the direct keys of 92001 and 92002 hand on their whole amounts,
-    // 91001 hands on 0.7 directly and 0.3 through KLJUČ 2, all exactly.
+    // Every key adds up to 1: the direct keys of the three centres hand on their whole amounts,
+    // exactly; no key row of the demo names a general key.
     EXPECT_EQ(charged.value("REŽIJA (92001)"), -beforeUnits.value("92001"));
     EXPECT_EQ(charged.value("REŽIJA (92002)"), -beforeUnits.value("92002"));
-    EXPECT_EQ(charged.value("REŽIJA (91001)") + charged.value("REŽIJA (KLJUČ 2)"), -beforeUnits.value("91001"));
-    EXPECT_EQ(charged.value("REŽIJA (KLJUČ 1)"), 0);
+    EXPECT_EQ(charged.value("REŽIJA (91001)"), -beforeUnits.value("91001"));
+    EXPECT_EQ(charged.value("REŽIJA (KLJUČ 1)") + charged.value("REŽIJA (KLJUČ 2)"), 0);
     long long distributed = 0;
     for (long long v : charged)
         distributed += v;
