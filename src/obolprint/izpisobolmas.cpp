@@ -3,6 +3,7 @@
 #include "core/accountgroups.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "core/period.h"
 #include "obol/buildrule.h"
 #include "obol/kreirajtab.h"
 #include "core/tols.h"
@@ -24,6 +25,19 @@
 namespace obolprint {
 
 namespace {
+
+// The statement of od..dd whose table is not there at all: the months it lacks, those no build can
+// fill and why (the archive's, those after the working year, those outside the allowed period),
+// and who may build, only when a build can fill them.
+QString notBuiltText(bool cumulative, vb::Date od, vb::Date dd)
+{
+    const core::PeriodMonths months = core::MonthsOfPeriod(od, dd);
+    if (cumulative)
+        return obol::unbuiltCumulativeMonthsMessage(months);
+    const QString head = QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!");
+    // A period table is built whole or not at all.
+    return months.mayBeBuilt() ? head + QLatin1Char('\n') + obol::builtByWhom() : months.refusal(head);
+}
 
 FrameLayout frameLayout()
 {
@@ -125,10 +139,8 @@ void IzpisObolMas::Dodaj_Click()
     // A statement not built is told as the statement windows tell it, not as the database's
     // missing table.
     if (!core::TableExists(core::connections().cnZevShape, imetab)) {
-        ui::prompter().msgBox((cumulative_ ? QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n")
-                                           : QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n"))
-                                  + obol::builtByWhom(),
-                              ui::vbInformation, windowTitle());
+        ui::prompter().msgBox(notBuiltText(cumulative_, src.obdobjeOd(), src.obdobjeDo()), ui::vbInformation,
+                              windowTitle());
         return;
     }
     // The months are read as the statement window reads them: for the days of its period, from
