@@ -371,10 +371,10 @@ const KindRow kKinds1[] = {
     {"O4", "Amortizacija in drugi odhodki", "O", "2", "", "", ""},
     {"R1", "Režijski prihodki", "P", "R", "", "", ""},
     {"R2", "Režijski odhodki", "O", "R", "", "", ""},
-    {"K1", "Prihodki po ključih", "P", "K", "", "", ""},
-    {"K2", "Odhodki po ključih", "O", "K", "", "", ""},
-    {"S1", "Sektorski prihodki", "P", "S", "", "", ""},
-    {"S2", "Sektorski odhodki", "O", "S", "", "", ""},
+    {"KP", "Prihodki po ključih", "P", "K", "", "", ""},
+    {"KO", "Odhodki po ključih", "O", "K", "", "", ""},
+    {"SP", "Sektorski prihodki", "P", "S", "", "", ""},
+    {"SO", "Sektorski odhodki", "O", "S", "", "", ""},
 };
 
 // Variant 2, of a municipal utility: four-digit kinds in the order of the sections of its
@@ -409,8 +409,8 @@ const KindRow kKinds2[] = {
     {"8000", "INTERNI ODHODKI", "O", "4", "", "", ""},
     {"9000", "Stroški uprave in prodaje", "O", "4", "", "", ""},
     {"9900", "Režijski odhodki", "O", "R", "", "", ""},
-    {"9910", "Odhodki po ključih", "O", "K", "", "", ""},
-    {"9920", "Sektorski odhodki", "O", "S", "", "", ""},
+    {"9950", "Odhodki po ključih", "O", "K", "", "", ""},
+    {"9960", "Sektorski odhodki", "O", "S", "", "", ""},
 };
 
 } // namespace
