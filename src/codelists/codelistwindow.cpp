@@ -4,6 +4,7 @@
 
 #include "core/export.h"
 #include "core/formmemory.h"
+#include "core/gonerow.h"
 #include "core/keys.h"
 #include "core/lockretry.h"
 #include "dialogs/adofind.h"
@@ -435,6 +436,7 @@ bool CodeListWindow::deleteCurrent()
     QList<CodeUse> uses;
     // Another user's write may hold the database longer than the lock wait: the user may try
     // again or cancel, and the row stays where it was.
+    bool gone = false;
     const bool done = core::deleteOrTell(
         [&] {
             if (!code.isEmpty()) {
@@ -444,9 +446,19 @@ bool CodeListWindow::deleteCurrent()
                 if (!uses.isEmpty())
                     return;
             }
-            r->Delete();
+            try {
+                r->Delete();
+            } catch (const vb::Error &e) {
+                if (!core::isGoneRowError(e.number()))
+                    throw;
+                gone = true;
+            }
         },
         windowTitle());
+    if (gone) {
+        core::tellGoneRow(*Tabela, windowTitle(), true);
+        return false;
+    }
     if (!uses.isEmpty()) {
         tellCodeInUse(code, uses, true);
         return false;
@@ -590,13 +602,26 @@ void CodeListWindow::onGridError(int number, int &response)
                     rs->Update();
             }, QStringLiteral("Tabela"));
         } catch (const vb::Error &e) {
-            ui::prompter().msgBox(gridErrorText(static_cast<int>(e.number()), e.description()), ui::vbOKOnly,
-                                  QStringLiteral("Tabela"));
+            tellRowNotWritten(e);
         }
+        return;
+    }
+    if (core::isGoneRowError(number)) {
+        response = 0;
+        core::tellGoneRow(*Tabela, windowTitle(), false);
         return;
     }
     ui::prompter().msgBox(gridErrorText(number, Tabela->ErrorText()), ui::vbOKOnly, QStringLiteral("Tabela"));
     response = 0;
+}
+
+void CodeListWindow::tellRowNotWritten(const vb::Error &e)
+{
+    if (core::isGoneRowError(e.number()))
+        core::tellGoneRow(*Tabela, windowTitle(), false);
+    else
+        ui::prompter().msgBox(gridErrorText(static_cast<int>(e.number()), e.description()), ui::vbOKOnly,
+                              QStringLiteral("Tabela"));
 }
 
 void CodeListWindow::keyPressEvent(QKeyEvent *e)

@@ -147,6 +147,9 @@ protected:
     // code, or a list whose codes no other rows carry).
     QString storedCode() const;
     void tellCodeInUse(const QString &code, const QList<CodeUse> &uses, bool deleting);
+    // A write of the current row refused: a row no longer in its table is told by name and the
+    // list read again (core::tellGoneRow); any other error in the grid's error box.
+    void tellRowNotWritten(const vb::Error &e);
     // The databases the last check of a code could not read because their file is not there:
     // named to the user ("Ni preverjeno ..."), never a reason to refuse.
     QStringList notChecked_;

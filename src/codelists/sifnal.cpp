@@ -178,8 +178,7 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
                         rs->Update();
                 }, QStringLiteral("Tabela"));
             } catch (const vb::Error &e) {
-                ui::prompter().msgBox(gridErrorText(static_cast<int>(e.number()), e.description()), ui::vbOKOnly,
-                                      QStringLiteral("Tabela"));
+                tellRowNotWritten(e);
             }
         }
         ui::yieldToUser();

@@ -1,5 +1,6 @@
 #include "ledger_reports/openitems.h"
 
+#include "core/gonerow.h"
 #include "ledger_reports/requestcommon.h"
 
 #include "core/export.h"
@@ -260,6 +261,11 @@ void OpenItemsWindow::build()
     connect(mnuzapri, &QAction::triggered, this, [this] { close(); });
 
     connect(Tabela, &grid::DataGrid::Error, this, [this](int number, int &response) {
+        if (core::isGoneRowError(number)) {
+            response = 0;
+            core::tellGoneRow(*Tabela, windowTitle(), false);
+            return;
+        }
         ui::prompter().msgBox(QStringLiteral("Napaka pri vnosu!  ") + QString::number(number) + QStringLiteral("\r\n")
                                   + Tabela->ErrorText(),
                               ui::vbOKOnly, QStringLiteral("Tabela"));

@@ -1,5 +1,6 @@
 #include "oboledit/sifknjizbe.h"
 
+#include "core/gonerow.h"
 #include "core/export.h"
 #include "core/globals.h"
 #include "core/keys.h"
@@ -228,7 +229,12 @@ sifknjizbe::sifknjizbe(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(Tabela, &grid::DataGrid::KeyPress, this, [this](int &k) { onTabKeyPress(k); });
     // The grid's data errors (a posting the read-only list cannot delete, after "Čitanje-pisanje")
     // under the viewer's own heading, with the reason the reader gave in words beneath it.
-    connect(Tabela, &grid::DataGrid::Error, this, [this](int, int &response) {
+    connect(Tabela, &grid::DataGrid::Error, this, [this](int number, int &response) {
+        response = 0;
+        if (core::isGoneRowError(number)) {
+            core::tellGoneRow(*Tabela, windowTitle(), false);
+            return;
+        }
         const QString why = Tabela->ErrorText().trimmed();
         ui::prompter().msgBox(QStringLiteral("NAPAKA PRI VNOSU ") + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
                               ui::vbOKOnly, QStringLiteral("Tabela"));

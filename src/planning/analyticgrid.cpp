@@ -1,5 +1,6 @@
 #include "planning/analyticgrid.h"
 
+#include "core/gonerow.h"
 #include "core/keys.h"
 #include "core/lockretry.h"
 #include "core/tols.h"
@@ -172,6 +173,10 @@ void LineGrid::error(int number, int &response)
     response = 0;
     if (!grid_)
         return;
+    if (core::isGoneRowError(number)) {
+        core::tellGoneRow(*grid_, grid_->window()->windowTitle(), false);
+        return;
+    }
     if (!core::isLockedError(number)) {
         showGridError(lineGridError(number), grid_->ErrorText());
         return;
@@ -192,7 +197,10 @@ void LineGrid::error(int number, int &response)
         if (written)
             afterUpdate();
     } catch (const vb::Error &e) {
-        showGridError(lineGridError(static_cast<int>(e.number())), e.description());
+        if (core::isGoneRowError(e.number()))
+            core::tellGoneRow(*grid_, grid_->window()->windowTitle(), false);
+        else
+            showGridError(lineGridError(static_cast<int>(e.number())), e.description());
     }
 }
 
