@@ -61,7 +61,6 @@ void tellGoneRow(grid::DataGrid &grid, const QString &title, bool deleting)
         }
     } catch (const vb::Error &) {
     }
-    grid.setProperty(kGoneRowPending, true);
     const QString which = row.trimmed().isEmpty() ? QStringLiteral("Vrstice") : QStringLiteral("Vrstice »%1«").arg(row);
     ui::prompter().msgBox(which +
                               QStringLiteral(" ni več v tabeli: medtem jo je izbrisal ali ji spremenil šifro drug "
@@ -69,6 +68,12 @@ void tellGoneRow(grid::DataGrid &grid, const QString &title, bool deleting)
                               (deleting ? QStringLiteral("Brisanje ni potrebno.") : QStringLiteral("Sprememba ni shranjena.")) +
                               QStringLiteral(" Vrstice so prebrane znova."),
                           ui::vbOKOnly | ui::vbExclamation, title);
+    rereadGridLater(grid);
+}
+
+void rereadGridLater(grid::DataGrid &grid)
+{
+    grid.setProperty(kGoneRowPending, true);
     QPointer<grid::DataGrid> g(&grid);
     QTimer::singleShot(0, g, [g] { rereadGoneRowGrid(g); });
 }

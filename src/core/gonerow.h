@@ -20,5 +20,8 @@ bool isGoneRowError(long number);
 // rows again once no handler is working through them. A second call for the same row before
 // that tells nothing.
 void tellGoneRow(grid::DataGrid &grid, const QString &title, bool deleting);
+// Reads the rows of `grid` again (what was typed into its current row dropped) once no handler is
+// working through them.
+void rereadGridLater(grid::DataGrid &grid);
 
 } // namespace core

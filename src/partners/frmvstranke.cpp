@@ -1,6 +1,7 @@
 #include "partners/frmvstranke.h"
 #include "partners/frmvstranke_p.h"
 
+#include "core/gonerow.h"
 #include "core/globals.h"
 #include "core/keys.h"
 #include "core/lockretry.h"
@@ -980,7 +981,24 @@ bool frmVStranke::saveAll(const QString &title)
     try {
         saved = saveRetryingWhileLocked(title);
     } catch (const vb::Error &e) {
-        ui::prompter().msgBox(e.description(), ui::vbOKOnly, title);
+        if (!core::isGoneRowError(e.number())) {
+            ui::prompter().msgBox(e.description(), ui::vbOKOnly, title);
+            return false;
+        }
+        // The partner deleted (or given another code) by another user or window since the list
+        // read it: nothing is saved, what was typed is dropped and the list is read again.
+        ui::prompter().msgBox(QStringLiteral("Partnerja %1 ni več: medtem ga je izbrisal ali mu spremenil šifro drug "
+                                             "uporabnik ali drugo okno. Sprememba ni shranjena. Seznam partnerjev je "
+                                             "prebran znova.")
+                                  .arg(Idepa->text().trimmed()),
+                              ui::vbOKOnly | ui::vbExclamation, title);
+        try {
+            if (RSpart && RSpart->EditMode() != db::adEditNone)
+                RSpart->CancelUpdate();
+        } catch (const vb::Error &) {
+        }
+        if (list_)
+            core::rereadGridLater(*list_->Tabela);
         return false;
     }
     if (saved && ortfTaken) {
