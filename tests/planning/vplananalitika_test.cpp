@@ -878,3 +878,43 @@ TEST_F(AnalyticWindow, ClickingAnotherPlanWithAnUnsavedHeaderStaysOnThePlan)
 }
 
 } // namespace
+
+// A line another window deleted since this one read it, typed into and left: told once, naming
+// the line, nothing written (no line comes back) and the lines read again.
+TEST_F(AnalyticWindow, ALineDeletedInAnotherWindowIsToldOnceAndNotWrittenBack)
+{
+    core::user().userLevel = QStringLiteral("03");
+    open();
+    const QString lines = QStringLiteral("select count(*) from porabamehanizacije where nalog='80001'");
+    const long before = count(lines);
+    ASSERT_GT(before, 0);
+    {
+        QPointer<vplananalitika> other = new vplananalitika;
+        other->show();
+        settle();
+        other->findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(3);
+        auto *bar = other->findChild<grid::Toolbar *>(QStringLiteral("Toolbar4"));
+        bar->click(*bar->buttonByDescription(QStringLiteral("Brisanje")));
+        settle();
+        ASSERT_EQ(count(lines), before - 1);
+        other->close();
+        settle();
+    }
+    QApplication::setActiveWindow(w);
+    child<QTabWidget>("SSTab1")->setCurrentIndex(3);
+    auto *g = w->grid(4);
+    g->Recordset()->MoveFirst();
+    g->setFocus();
+    g->setCol(planning::lineKind(4).kolicinaCol);
+    settle();
+    prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    const size_t told = prompter.calls().size();
+    type(QStringLiteral("2"));
+    key(Qt::Key_Down);
+    settle();
+    ASSERT_EQ(prompter.calls().size(), told + 1) << prompter.texts().join("\n---\n").toStdString();
+    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("izbrisal"))) << prompter.last().text.toStdString();
+    EXPECT_FALSE(prompter.last().text.contains(QStringLiteral("-2147217864"))) << prompter.last().text.toStdString();
+    EXPECT_EQ(count(lines), before - 1);
+    EXPECT_EQ(g->Recordset()->RecordCount(), before - 1);
+}
