@@ -29,7 +29,7 @@ struct RowGone : codelisttest::DemoFirmTest {
 };
 
 template <class W>
-std::unique_ptr<codelists::CodeListWindow> opened()
+std::unique_ptr<codelists::CodeListWindow> goneRowWindow()
 {
     auto w = std::make_unique<W>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -40,7 +40,7 @@ std::unique_ptr<codelists::CodeListWindow> opened()
 }
 
 // The window's list at the row `find` finds; false when it is not there.
-bool at(codelists::CodeListWindow &w, const QString &find)
+bool goneRowAt(codelists::CodeListWindow &w, const QString &find)
 {
     w.rs->MoveFirst();
     w.rs->Find(find);
@@ -60,23 +60,23 @@ TEST_F(RowGone, ARowDeletedInAnotherWindowIsToldByNameAndTheListIsReadAgain)
         std::function<std::unique_ptr<codelists::CodeListWindow>()> open;
     } lists[] = {
         {"Stroškovna mesta", "TOLSIF.MDB", "INSERT INTO NALOGI (nalog, opis) VALUES ('77777','Začasno mesto')",
-         "nalog='77777'", "77777", 1, [] { return opened<codelists::sifNAL>(); }},
+         "nalog='77777'", "77777", 1, [] { return goneRowWindow<codelists::sifNAL>(); }},
         {"Kontni načrt", "TOLSIF.MDB", "INSERT INTO KONTI (Konto, Naziv) VALUES ('9998','Začasni konto')",
-         "Konto='9998'", "9998", 1, [] { return opened<codelists::sifkonti>(); }},
+         "Konto='9998'", "9998", 1, [] { return goneRowWindow<codelists::sifkonti>(); }},
         {"Vrste prihodkov in odhodkov", "GK.MDB", "INSERT INTO OBOLVSP (vsp, Opis, PO) VALUES ('777','Začasna vrsta','O')",
-         "vsp='777'", "777", 1, [] { return opened<codelists::sifVSP>(); }},
+         "vsp='777'", "777", 1, [] { return goneRowWindow<codelists::sifVSP>(); }},
         {"Pošte", "PARTNER.MDB", "INSERT INTO KRAJI (Posta, Kraj) VALUES ('9999','Začasni kraj')", "Posta='9999'",
-         "9999", 1, [] { return opened<codelists::sifposte>(); }},
+         "9999", 1, [] { return goneRowWindow<codelists::sifposte>(); }},
         {"Skupine partnerjev", "PARTNER.MDB", "INSERT INTO PARTSKUP (skup, opis) VALUES ('ZZ','Začasna skupina')",
-         "skup='ZZ'", "ZZ", 1, [] { return opened<partners::sifskupine>(); }},
+         "skup='ZZ'", "ZZ", 1, [] { return goneRowWindow<partners::sifskupine>(); }},
         {"Uporabniki", "TOLSIF.MDB",
          "INSERT INTO UPORABNIKI (uporabnik, geslo, nivo, TIP) VALUES ('ZACASNI','x','03','ZE')",
-         "uporabnik='ZACASNI'", "ZACASNI", 1, [] { return opened<codelists::sifuporabniki>(); }},
+         "uporabnik='ZACASNI'", "ZACASNI", 1, [] { return goneRowWindow<codelists::sifuporabniki>(); }},
         {"Partnerji", "PARTNER.MDB", "INSERT INTO PARTNER (Idepa, naziv) VALUES ('99998','Začasni partner')",
-         "Idepa='99998'", "99998", -1, [] { return opened<partners::sifStranke>(); }},
+         "Idepa='99998'", "99998", -1, [] { return goneRowWindow<partners::sifStranke>(); }},
         {"Definicija kazalnikov", "ZEV.MDB",
          "INSERT INTO KAZALNIKI (AOP, IZVOR, OPIS) VALUES ('Z77','GK','Začasni kazalnik')", "AOP='Z77'", "Z77", 2,
-         [] { return opened<indicators::sifKAZALNIK>(); }},
+         [] { return goneRowWindow<indicators::sifKAZALNIK>(); }},
     };
     for (const auto &l : lists) {
         SCOPED_TRACE(l.name);
@@ -87,11 +87,11 @@ TEST_F(RowGone, ARowDeletedInAnotherWindowIsToldByNameAndTheListIsReadAgain)
             if (!deleting && l.col < 0)
                 continue;
             auto mine = l.open();
-            ASSERT_TRUE(at(*mine, QString::fromUtf8(l.find)));
+            ASSERT_TRUE(goneRowAt(*mine, QString::fromUtf8(l.find)));
             {
                 // The other window deletes the row.
                 auto other = l.open();
-                ASSERT_TRUE(at(*other, QString::fromUtf8(l.find)));
+                ASSERT_TRUE(goneRowAt(*other, QString::fromUtf8(l.find)));
                 ui::TestPrompter prompts;
                 prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
                 prompts.answerYes();
@@ -120,7 +120,7 @@ TEST_F(RowGone, ARowDeletedInAnotherWindowIsToldByNameAndTheListIsReadAgain)
             EXPECT_TRUE(told.contains(QStringLiteral("izbrisal"))) << told.toStdString();
             EXPECT_FALSE(told.contains(QStringLiteral("-2147217864"))) << told.toStdString();
             // The list shows the rows as they are: the row is gone from it.
-            EXPECT_FALSE(at(*mine, QString::fromUtf8(l.find)));
+            EXPECT_FALSE(goneRowAt(*mine, QString::fromUtf8(l.find)));
             const size_t told1 = prompts.calls().size();
             EXPECT_TRUE(mine->close());
             EXPECT_EQ(prompts.calls().size(), told1) << prompts.texts().join("\n---\n").toStdString();

@@ -17,7 +17,7 @@ using namespace printtest;
 
 namespace {
 
-const QString kWho = QStringLiteral("Kreira ga lahko");
+const QString kBuiltByWhomWords = QStringLiteral("Kreira ga lahko");
 
 } // namespace
 
@@ -83,7 +83,7 @@ TEST(MassPrintoutUnbuilt, AMissingStatementTableNamesTheMonthsNoBuildCanFill)
         const QString text = prompter.calls()[0].text;
         for (const QString &line : c.says)
             EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in: " << text.toStdString();
-        EXPECT_EQ(text.contains(kWho), c.who) << text.toStdString();
+        EXPECT_EQ(text.contains(kBuiltByWhomWords), c.who) << text.toStdString();
         EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty());
         EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
         d->close();
