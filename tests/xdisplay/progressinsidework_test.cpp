@@ -8,6 +8,7 @@
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
 #include "xdisplay/longworkfixture.h"
+#include "xdisplay/switchandend.h"
 
 #include "codelists/codelistwindow.h"
 #include "core/export.h"
@@ -471,6 +472,59 @@ TEST(ProgressInsideWorkOnRealDisplay, ATaskWithAProgressWindowStartedDuringWorkT
             task->tidy();
             xdisplay::drain();
         }
+    }
+    obolprint::PrintFrame::setWaitInterval(1000);
+    vb::setClockForTesting(QDateTime());
+}
+
+TEST(ProgressInsideWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachWorkThatShowsNoProgressWaitForItsEnd)
+{
+    // While each work lets the user's clicks through, the user switches the firm (refused in words
+    // naming the work) and asks for Konec (told once): the work ends as it ends left alone, and the
+    // program after it.
+    vb::setClockForTesting(QDateTime(QDate(2025, 11, 15), QTime(10, 0)));
+    const std::vector<std::function<std::unique_ptr<Work>()>> works = {make<StockTotals>(), make<PrintoutRun>(),
+                                                                       make<WordExport>()};
+    for (const auto &makeWork : works) {
+        xdisplay::DemoProgram p;
+        ASSERT_TRUE(p.loaded);
+        std::unique_ptr<Work> work = makeWork();
+        SCOPED_TRACE(work->name());
+        ASSERT_TRUE(work->prepare(p));
+        runWork(*work, {});
+        const QString alone = work->result();
+        work->tidy();
+        const QString firmTitle = p.main->windowTitle();
+        // What the user does along with the work (the sheets looked at and closed).
+        QTimer along;
+        along.setInterval(0);
+        QObject::connect(&along, &QTimer::timeout, [&] {
+            if (!QApplication::activeModalWidget() && !work->ended())
+                work->tick();
+        });
+        along.start();
+        // What the work came to, as it ended (the program's end closes its windows after it).
+        QString atEnd;
+        const xdisplay::SwitchAndEnd run = xdisplay::switchFirmAndEndDuring(p, [&] { work->start(); }, [&] {
+            const bool running = core::longWorkRunning().contains(work->running());
+            if (!running && atEnd.isEmpty())
+                atEnd = work->result();
+            return running;
+        });
+        along.stop();
+        ASSERT_TRUE(run.ended) << "the end did not follow the work; boxes: " << run.boxes.join(" | ").toStdString();
+        EXPECT_TRUE(run.asked) << "the work ended before the user's commands";
+        EXPECT_FALSE(run.busyAtExit) << "the program ended during the work";
+        EXPECT_EQ(run.runningAtExit, QStringList());
+        ASSERT_EQ(run.boxes.size(), 2) << run.boxes.join('\n').toStdString();
+        EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa")))
+            << run.boxes[0].toStdString();
+        EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("»%1«").arg(work->running()))) << run.boxes[0].toStdString();
+        EXPECT_EQ(run.boxes[1], QStringLiteral("Opravilo »%1« še teče. Program se bo končal, ko se opravilo konča.")
+                                    .arg(work->running()));
+        EXPECT_EQ(p.main->windowTitle(), firmTitle);
+        EXPECT_EQ(atEnd, alone);
+        work->tidy();
     }
     obolprint::PrintFrame::setWaitInterval(1000);
     vb::setClockForTesting(QDateTime());
