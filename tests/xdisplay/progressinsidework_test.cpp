@@ -3,7 +3,8 @@
 // no progress window lets the user's clicks through (the stock totals, a statement printout run
 // over the list waiting for its sheet, a Word export): refused in words naming that work, no
 // progress window shown, nothing of the task stored, and the work ends as it ends left alone. Once
-// the work has ended the same task runs with its progress window.
+// the work has ended the same task runs with its progress window. The firm switch and Konec during
+// the same works wait for their end.
 #include "xdisplay/answeredboxes.h"
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
@@ -422,14 +423,24 @@ bool runWork(Work &work, const std::function<void()> &meanwhile)
     return came;
 }
 
+// A day of the demo firm's year (the graphs, the statements and the indicators read its ledger),
+// and a printout run that looks for the report printer often; both put back when the test ends.
+struct DemoYearClock {
+    DemoYearClock() { vb::setClockForTesting(QDateTime(QDate(2025, 11, 15), QTime(10, 0))); }
+    ~DemoYearClock()
+    {
+        obolprint::PrintFrame::setWaitInterval(1000);
+        vb::setClockForTesting(QDateTime());
+    }
+};
+
 } // namespace progressinsidework
 
 using namespace progressinsidework;
 
 TEST(ProgressInsideWorkOnRealDisplay, ATaskWithAProgressWindowStartedDuringWorkThatShowsNoneIsRefusedAndTheWorkEndsAsAlone)
 {
-    // A day of the demo firm's year: the graphs, the statements and the indicators read its ledger.
-    vb::setClockForTesting(QDateTime(QDate(2025, 11, 15), QTime(10, 0)));
+    const DemoYearClock clock;
     const std::vector<Row> rows = {
         {make<StockTotals>(), {make<GraphTask>(), make<BuildTask>(), make<FormsTask>(), make<IndicatorGraphTask>()}},
         {make<PrintoutRun>(), {make<BuildTask>(), make<GraphTask>(), make<FormsTask>()}},
@@ -473,8 +484,6 @@ TEST(ProgressInsideWorkOnRealDisplay, ATaskWithAProgressWindowStartedDuringWorkT
             xdisplay::drain();
         }
     }
-    obolprint::PrintFrame::setWaitInterval(1000);
-    vb::setClockForTesting(QDateTime());
 }
 
 TEST(ProgressInsideWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachWorkThatShowsNoProgressWaitForItsEnd)
@@ -482,7 +491,7 @@ TEST(ProgressInsideWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachWorkThatSho
     // While each work lets the user's clicks through, the user switches the firm (refused in words
     // naming the work) and asks for Konec (told once): the work ends as it ends left alone, and the
     // program after it.
-    vb::setClockForTesting(QDateTime(QDate(2025, 11, 15), QTime(10, 0)));
+    const DemoYearClock clock;
     const std::vector<std::function<std::unique_ptr<Work>()>> works = {make<StockTotals>(), make<PrintoutRun>(),
                                                                        make<WordExport>()};
     for (const auto &makeWork : works) {
@@ -526,6 +535,4 @@ TEST(ProgressInsideWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachWorkThatSho
         EXPECT_EQ(atEnd, alone);
         work->tidy();
     }
-    obolprint::PrintFrame::setWaitInterval(1000);
-    vb::setClockForTesting(QDateTime());
 }
