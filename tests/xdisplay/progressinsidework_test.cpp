@@ -9,9 +9,11 @@
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
 #include "xdisplay/longworkfixture.h"
+#include "xdisplay/reportprinterfixture.h"
 #include "xdisplay/switchandend.h"
 
 #include "codelists/codelistwindow.h"
+#include "communication/dopisi.h"
 #include "core/export.h"
 #include "graphs/rukgrafi.h"
 #include "indicators/rukkazalniki.h"
@@ -22,6 +24,7 @@
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/office/opener.h"
+#include "platform/print/printers.h"
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
@@ -31,6 +34,8 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -387,6 +392,57 @@ struct WordExport : Work {
     }
 };
 
+// Dopisi, the PDF printer, the partner eight from the end, "Izpiši vse": the letters of the run
+// joined in one PDF file.
+struct LettersRun : Work {
+    QPointer<communication::DOPISI> w;
+    QString file;
+    std::unique_ptr<xdisplay::SaveDialogAnswers> answers;
+    const char *name() const override { return "letters' run"; }
+    QString running() const override { return QStringLiteral("Izpiši vse"); }
+    bool prepare(xdisplay::DemoProgram &p) override
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, p.dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, p.dir.path());
+        if (!print::setCurrentPrinter(print::pdfPrinterName()))
+            return false;
+        w = shownWindow<communication::DOPISI>("DOPISI");
+        if (!w)
+            return false;
+        const int pdf = w->Comboprt->findText(print::pdfPrinterName());
+        if (pdf < 0)
+            return false;
+        w->Comboprt->setCurrentIndex(pdf);
+        w->Comboprt_Click();
+        file = p.dir.filePath(QStringLiteral("dopisi.pdf"));
+        answers = std::make_unique<xdisplay::SaveDialogAnswers>([this] { return file; });
+        return true;
+    }
+    void start() override
+    {
+        QFile::remove(file);
+        xdisplay::activate(w);
+        xdisplay::click(w->Adodc1->last);
+        for (int i = 0; i < 7; ++i)
+            xdisplay::click(w->Adodc1->previous);
+        xdisplay::click(w->VSE);
+    }
+    bool tick() override { return report::frmOTISK::instance()->isLoaded(); }
+    bool ended() const override
+    {
+        return QFileInfo::exists(file) && !core::longWorkRunning().contains(running());
+    }
+    // The letters written, a page each.
+    QString result() const override
+    {
+        QFile pdf(file);
+        if (!pdf.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = pdf.readAll();
+        return QString::number(bytes.count("/Type /Page") - bytes.count("/Type /Pages"));
+    }
+};
+
 struct Row {
     std::function<std::unique_ptr<Work>()> work;
     std::vector<std::function<std::unique_ptr<Task>()>> tasks;
@@ -493,7 +549,7 @@ TEST(ProgressInsideWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachWorkThatSho
     // program after it.
     const DemoYearClock clock;
     const std::vector<std::function<std::unique_ptr<Work>()>> works = {make<StockTotals>(), make<PrintoutRun>(),
-                                                                       make<WordExport>()};
+                                                                       make<WordExport>(), make<LettersRun>()};
     for (const auto &makeWork : works) {
         xdisplay::DemoProgram p;
         ASSERT_TRUE(p.loaded);
@@ -529,8 +585,11 @@ TEST(ProgressInsideWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachWorkThatSho
         EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa")))
             << run.boxes[0].toStdString();
         EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("»%1«").arg(work->running()))) << run.boxes[0].toStdString();
-        EXPECT_EQ(run.boxes[1], QStringLiteral("Opravilo »%1« še teče. Program se bo končal, ko se opravilo konča.")
-                                    .arg(work->running()));
+        // The letters' run prints each letter as a run of the report printer, told beside it.
+        EXPECT_TRUE(run.runningWhenAsked.contains(work->running())) << run.runningWhenAsked.join(", ").toStdString();
+        EXPECT_TRUE(run.boxes[1].startsWith(core::longWorkRunningText(run.runningWhenAsked)
+                                            + QStringLiteral(" Program se bo končal, ko se opravilo konča")))
+            << run.boxes[1].toStdString();
         EXPECT_EQ(p.main->windowTitle(), firmTitle);
         EXPECT_EQ(atEnd, alone);
         work->tidy();
