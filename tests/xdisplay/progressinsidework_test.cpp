@@ -490,11 +490,8 @@ struct DemoYearClock {
     }
 };
 
-} // namespace progressinsidework
-
-using namespace progressinsidework;
-
-TEST(ProgressInsideWorkOnRealDisplay, ATaskWithAProgressWindowStartedDuringWorkThatShowsNoneIsRefusedAndTheWorkEndsAsAlone)
+// Each work left alone, then again with each task clicked at a moment the work lets clicks through.
+void refusedInsideWork()
 {
     const DemoYearClock clock;
     const std::vector<Row> rows = {
@@ -542,11 +539,11 @@ TEST(ProgressInsideWorkOnRealDisplay, ATaskWithAProgressWindowStartedDuringWorkT
     }
 }
 
-TEST(ProgressInsideWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachWorkThatShowsNoProgressWaitForItsEnd)
+// While each work lets the user's clicks through, the user switches the firm (refused in words
+// naming the work) and asks for Konec (told once): the work ends as it ends left alone, and the
+// program after it.
+void firmSwitchAndKonecDuringWork()
 {
-    // While each work lets the user's clicks through, the user switches the firm (refused in words
-    // naming the work) and asks for Konec (told once): the work ends as it ends left alone, and the
-    // program after it.
     const DemoYearClock clock;
     const std::vector<std::function<std::unique_ptr<Work>()>> works = {make<StockTotals>(), make<PrintoutRun>(),
                                                                        make<WordExport>(), make<LettersRun>()};
@@ -594,4 +591,16 @@ TEST(ProgressInsideWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachWorkThatSho
         EXPECT_EQ(atEnd, alone);
         work->tidy();
     }
+}
+
+} // namespace progressinsidework
+
+TEST(ProgressInsideWorkOnRealDisplay, ATaskWithAProgressWindowStartedDuringWorkThatShowsNoneIsRefusedAndTheWorkEndsAsAlone)
+{
+    progressinsidework::refusedInsideWork();
+}
+
+TEST(ProgressInsideWorkOnRealDisplay, TheFirmSwitchAndKonecDuringEachWorkThatShowsNoProgressWaitForItsEnd)
+{
+    progressinsidework::firmSwitchAndKonecDuringWork();
 }
