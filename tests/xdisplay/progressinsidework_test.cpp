@@ -113,6 +113,9 @@ struct Task {
     virtual QString stored() const { return {}; }
     // After the click of a run left alone: the task has ended.
     virtual bool ended() const = 0;
+    // A task that writes before its progress window shows registers as long work first, and is
+    // then refused while a task holds a database, in those words.
+    virtual bool startsAsLongWork() const { return false; }
     // What the task left open that a next row does not want.
     virtual void tidy() {}
 };
@@ -204,6 +207,7 @@ struct FormsTask : Task {
         return storedRows(databaseFile(core::connections().cnGK),
                           QStringLiteral("SELECT * FROM izppost ORDER BY obrazec, aop"));
     }
+    bool startsAsLongWork() const override { return true; }
     // The form goes to the report printer, and its window closes.
     bool ended() const override { return !w && report::frmOTISK::instance()->isVisible(); }
     void tidy() override
@@ -256,6 +260,8 @@ struct Work {
     // What the work came to (shown to the user or written).
     virtual QString result() const = 0;
     virtual void tidy() {}
+    // The database a run holds in its transaction while it yields, by its shown name; empty when none.
+    virtual QString holds() const { return {}; }
 };
 
 struct StockTotals : Work {
@@ -392,6 +398,36 @@ struct WordExport : Work {
     }
 };
 
+// KAZALNIKI POSLOVANJA, "Posodobi": the figures of every indicator computed and stored.
+struct IndicatorEvaluation : Work {
+    QPointer<indicators::RUKKazalniki> w;
+    bool started = false;
+    const char *name() const override { return "indicator evaluation"; }
+    QString running() const override { return QStringLiteral("Posodobi kazalnike"); }
+    bool prepare(xdisplay::DemoProgram &) override
+    {
+        w = shownWindow<indicators::RUKKazalniki>("RUKKazalniki");
+        return w && xdisplay::waitUntil([&] { return w && !w->busy(); });
+    }
+    void start() override
+    {
+        xdisplay::activate(w);
+        started = true;
+        xdisplay::click(w->osvezi);
+    }
+    bool tick() override { return w && w->busy() && core::longWorkRunning().contains(running()); }
+    bool ended() const override
+    {
+        return started && w && !w->busy() && !core::longWorkRunning().contains(running());
+    }
+    QString result() const override
+    {
+        return storedRows(databaseFile(core::connections().cnZev), QStringLiteral("SELECT * FROM KAZALNIKI ORDER BY AOP"));
+    }
+    void tidy() override { started = false; }
+    QString holds() const override { return QStringLiteral("ZEV.MDB"); }
+};
+
 // Dopisi, the PDF printer, the partner eight from the end, "Izpiši vse": the letters of the run
 // joined in one PDF file.
 struct LettersRun : Work {
@@ -498,6 +534,7 @@ void refusedInsideWork()
         {make<StockTotals>(), {make<GraphTask>(), make<BuildTask>(), make<FormsTask>(), make<IndicatorGraphTask>()}},
         {make<PrintoutRun>(), {make<BuildTask>(), make<GraphTask>(), make<FormsTask>()}},
         {make<WordExport>(), {make<GraphTask>(), make<FormsTask>()}},
+        {make<IndicatorEvaluation>(), {make<GraphTask>(), make<FormsTask>()}},
     };
     for (const Row &row : rows) {
         xdisplay::DemoProgram p;
@@ -517,9 +554,12 @@ void refusedInsideWork()
             ProgressShown shown;
             xdisplay::AnsweredBoxes boxes({"Return"});
             EXPECT_TRUE(runWork(*work, [&] { task->click(); })) << "the work ended before the user's click";
-            EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Opravila »%1« ni mogoče začeti, dokler teče opravilo »%2«. "
-                                                              "Počakajte, da se opravilo konča, in ukaz ponovite.")
-                                                   .arg(task->caption(), work->running())});
+            const QString refusal = task->startsAsLongWork() && !work->holds().isEmpty()
+                ? db::Connection::heldByTaskRefusal(task->caption(), {work->holds()})
+                : QStringLiteral("Opravila »%1« ni mogoče začeti, dokler teče opravilo »%2«. Počakajte, da se opravilo "
+                                 "konča, in ukaz ponovite.")
+                      .arg(task->caption(), work->running());
+            EXPECT_EQ(boxes.texts, QStringList{refusal});
             EXPECT_EQ(shown.captions, QStringList()) << "the task started beside the work";
             EXPECT_EQ(task->stored(), stored);
             EXPECT_EQ(work->result(), alone);
