@@ -75,11 +75,11 @@ PartOfWork longWorkOfCaller()
     return out;
 }
 
-bool refuseInsideLongWork(const QString &name, const PartOfWork &partOf)
+QString insideLongWorkRefusal(const QString &name, const PartOfWork &partOf)
 {
     const QStringList around = longWorkAround(partOf);
     if (around.isEmpty())
-        return false;
+        return {};
     // Singular, dual and plural, as the names come.
     const QString text = around.size() == 1
         ? QStringLiteral("Opravila »%1« ni mogoče začeti, dokler teče opravilo %2. Počakajte, da se opravilo konča, "
@@ -89,7 +89,15 @@ bool refuseInsideLongWork(const QString &name, const PartOfWork &partOf)
                          "končata, in ukaz ponovite.")
         : QStringLiteral("Opravila »%1« ni mogoče začeti, dokler tečejo opravila %2. Počakajte, da se opravila "
                          "končajo, in ukaz ponovite.");
-    ui::prompter().msgBox(text.arg(name, quotedNames(around)), ui::vbOKOnly | ui::vbExclamation, name);
+    return text.arg(name, quotedNames(around));
+}
+
+bool refuseInsideLongWork(const QString &name, const PartOfWork &partOf)
+{
+    const QString refusal = insideLongWorkRefusal(name, partOf);
+    if (refusal.isEmpty())
+        return false;
+    ui::prompter().msgBox(refusal, ui::vbOKOnly | ui::vbExclamation, name);
     return true;
 }
 

@@ -77,6 +77,9 @@ PartOfWork longWorkOfCaller();
 // `partOf` was taken, or work it was taken inside the yields of), tells the user that `name` may
 // be started when that work has ended, and returns true.
 bool refuseInsideLongWork(const QString &name, const PartOfWork &partOf);
+// The words of that refusal, or an empty text when `name` may start (for a task refused in the
+// middle of its handler, which raises them as an error its handler shows).
+QString insideLongWorkRefusal(const QString &name, const PartOfWork &partOf);
 
 // The names of the long work running now, each once, oldest first.
 QStringList longWorkRunning();

@@ -4,6 +4,7 @@
 #include "ledger_reports/pickerqueries.h"
 
 #include "core/globals.h"
+#include "core/longwork.h"
 #include "core/ledgersums.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -239,6 +240,11 @@ void Izpis_bilobrazcev::dodaj_Click()
     // Nothing is computed for dates the ledger does not hold.
     if (!ledgerDatesReadable(r))
         return;
+    // The computation is long work: refused inside the yields of other long work, and while a task
+    // holds a database, before it writes anything.
+    std::unique_ptr<core::LongWork> work;
+    if (compute && !(work = core::LongWork::start(QStringLiteral("Izračun podatkov za obrazce"))))
+        return;
     busy = true;
     core::HourglassOn();
     try {
@@ -260,6 +266,7 @@ void Izpis_bilobrazcev::dodaj_Click()
     }
     core::HourglassOff();
     busy = false;
+    work.reset();
     r.rs0 = Rs0;
     handOverAndClose(r);
 }

@@ -50,7 +50,10 @@ void RunProgress::show(const QString &caption, const QString &text)
     // Opening the window clears the stop request; a stop asked for already (the preview
     // closed) must still end the run.
     const bool stop = core::runState().stopRequested;
-    shell::Frmstatus *f = shell::Frmstatus::open(rs, caption);
+    // The window is a part of the run (long work it was accepted inside of, a printout run over a
+    // list waiting for its sheet, the letters' run, does not refuse it).
+    const core::PartOfWork partOf{run_.work ? run_.work->serial() : core::longWorkSerial(), {}};
+    shell::Frmstatus *f = shell::Frmstatus::open(rs, caption, partOf);
     core::runState().stopRequested = stop;
     f->Label2->hide();
     f->Label3->hide();

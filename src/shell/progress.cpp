@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/longwork.h"
+#include "platform/ui/errorbox.h"
 #include "platform/ui/settle.h"
 #include "platform/vb/error.h"
 
@@ -55,9 +56,14 @@ std::vector<OpenWindow> &openWindows()
     return list;
 }
 
-// Refuses a task started while another one's progress window shows: the second would take the
-// first one's window, its "Prekini" and its stop request, or work beside it on the same data.
-void refuseBesideRunning()
+// Refuses a task started while other work runs around the caller (the user started it while that
+// work let the user's clicks through), unless the task is a part of that work (`partOf`):
+//  - beside another task's progress window: the second would take the first one's window, its
+//    "Prekini" and its stop request, or work beside it on the same data;
+//  - inside long work that shows none (the stock totals, a printout run waiting for its sheet,
+//    the letters' run, an export): the task would read or write what that work walks.
+// Every task that shows its progress crosses this, whatever window started it.
+void refuseBesideRunning(const QString &caption, const core::PartOfWork &partOf)
 {
     auto &list = openWindows();
     list.erase(std::remove_if(list.begin(), list.end(), [](const OpenWindow &w) { return !w.window; }), list.end());
@@ -65,12 +71,15 @@ void refuseBesideRunning()
     for (const OpenWindow &w : list) {
         if (w.depth >= depth || !w.window->isVisible())
             continue;
-        const QString caption = w.window->windowTitle();
+        const QString running = w.window->windowTitle();
         const bool stoppable = w.window->findChild<QPushButton *>(QStringLiteral("Command1")) != nullptr;
         throw vb::Error(kTaskRunning, QStringLiteral("ZEV"),
                         QStringLiteral("Teče opravilo »%1«. Počakajte, da se konča%2, nato začnite novo.")
-                            .arg(caption, stoppable ? QStringLiteral(", ali ga ustavite z gumbom »Prekini«") : QString()));
+                            .arg(running, stoppable ? QStringLiteral(", ali ga ustavite z gumbom »Prekini«") : QString()));
     }
+    const QString refusal = core::insideLongWorkRefusal(caption, partOf);
+    if (!refusal.isEmpty())
+        throw vb::Error(ui::kWorkRunning, QStringLiteral("ZEV"), refusal);
 }
 
 void registerOpen(QWidget *w)
@@ -188,9 +197,9 @@ void Frmstatus::rowChanged()
     Label3->setText(fieldText("ident"));
 }
 
-Frmstatus *Frmstatus::open(std::shared_ptr<db::Recordset> rs, const QString &caption)
+Frmstatus *Frmstatus::open(std::shared_ptr<db::Recordset> rs, const QString &caption, const core::PartOfWork &partOf)
 {
-    refuseBesideRunning();
+    refuseBesideRunning(caption, partOf);
     closeExisting(g_frmstatus);
     g_frmstatus = new Frmstatus(std::move(rs), caption);
     registerOpen(g_frmstatus);
@@ -220,7 +229,7 @@ void Grafstat::closeEvent(QCloseEvent *e)
 
 Grafstat *Grafstat::open(std::shared_ptr<db::Recordset> rs, const QString &caption)
 {
-    refuseBesideRunning();
+    refuseBesideRunning(caption.isEmpty() ? kPripravaPodatkov : caption, {});
     closeExisting(g_grafstat);
     g_grafstat = new Grafstat(std::move(rs), caption);
     registerOpen(g_grafstat);
@@ -263,7 +272,7 @@ void DAOstat::closeEvent(QCloseEvent *e)
 
 DAOstat *DAOstat::open(const QString &caption)
 {
-    refuseBesideRunning();
+    refuseBesideRunning(caption.isEmpty() ? kPripravaPodatkov : caption, {});
     closeExisting(g_daostat);
     g_daostat = new DAOstat(caption);
     registerOpen(g_daostat);

@@ -5,7 +5,10 @@
 //  - DAOstat: "Priprava podatkov", a bar that the caller moves itself.
 // Each is a single modeless window. A task that opens one while another task's window shows
 // (started by the user while that task lets clicks through) is refused: open() throws vb::Error
-// kTaskRunning naming the running task, and nothing of the first task changes. Opening one
+// kTaskRunning naming the running task, and nothing of the first task changes. So is a task that
+// opens one inside the yields of long work that shows no progress window and that the task is no
+// part of (the stock totals, a printout run waiting for its sheet, the letters' run, an export):
+// open() throws vb::Error ui::kWorkRunning in the words of core::refuseInsideLongWork. Opening one
 // again from the same task replaces it. Opening one clears core::runState().stopRequested; the
 // button "Prekini" of Frmstatus sets it; Grafstat and DAOstat set it whenever they close.
 // Frmstatus and Grafstat close themselves when their recordset reaches its end.
@@ -16,6 +19,7 @@
 //   auto *st = shell::Frmstatus::open(rs, "Priprava izpisa");
 //   st->Label1->setText("Stran: 1"); st->show();
 //   while (!rs->EOF() && !core::runState().stopRequested) { ...; rs->MoveNext(); }
+#include "core/longwork.h"
 #include "platform/db/recordset.h"
 
 #include <QWidget>
@@ -25,10 +29,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-
-namespace core {
-class LongWork;
-}
 
 namespace shell {
 
@@ -56,8 +56,11 @@ protected:
 class Frmstatus : public RecordsetProgress {
 public:
     // Loads the window over rs (which should stand on its first row) with a caption of the
-    // caller; stopRequested becomes False. Not shown: the caller shows it.
-    static Frmstatus *open(std::shared_ptr<db::Recordset> rs, const QString &caption);
+    // caller; stopRequested becomes False. Not shown: the caller shows it. `partOf`: the long work
+    // the task is a part of (a run of the report printer: the work it runs in), which does not
+    // refuse it.
+    static Frmstatus *open(std::shared_ptr<db::Recordset> rs, const QString &caption,
+                           const core::PartOfWork &partOf = {});
     static Frmstatus *current(); // the loaded window, or nullptr
 
     QLabel *Label1 = nullptr;  // text of the caller

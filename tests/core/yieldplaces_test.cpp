@@ -31,8 +31,12 @@ const YieldPlace kYieldPlaces[] = {
     {"oboledit/sifplan.cpp", "plan import", "oboledit/sifplan.cpp", "LongWork::start"},
     {"indicators/rukkazalniki.cpp", "indicator evaluation and its graph", "indicators/rukkazalniki.cpp", "LongWork::start"},
     {"partners/dosfile.cpp", "hand-over file of the DOS program", "partners/dosfile.cpp", "core::LongWork"},
-    {"shell/progress.cpp", "every task's progress window", "shell/progress.cpp", "core::LongWork"},
-    {"obol/shellprogress.cpp", "statement build's progress", "shell/progress.cpp", "core::LongWork"},
+    // A progress window is long work while it is open, and its opening refuses a task started
+    // inside the yields of other work it is no part of (with or without a progress window).
+    {"shell/progress.cpp", "every task's progress window, refused inside work it is no part of", "shell/progress.cpp",
+     "insideLongWorkRefusal"},
+    {"obol/shellprogress.cpp", "statement build's progress, refused inside work it is no part of", "shell/progress.cpp",
+     "insideLongWorkRefusal"},
     {"report/frmotisk.cpp", "report printer's runs, refused inside work begun since the report was handed over",
      "report/frmotisk.cpp", "refuseInsideLongWork"},
     {"report/pages.cpp", "report printer's runs", "report/document.h", "core::LongWork"},

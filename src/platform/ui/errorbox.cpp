@@ -18,8 +18,9 @@ void showErrorBox(const QString &label, long number, const QString &source,
 {
     // The database's refusal of a row the session's user may not write is in words already
     // (who, which table, why, who may): it is a warning to the user, not a fault of the program.
-    // So is a value the user typed that the program refuses, with the field and why.
-    if (number == db::dberr::NotPermitted || number == vb::err::InvalidPropertyValue) {
+    // So is a value the user typed that the program refuses, with the field and why, and a task
+    // refused while other work runs, with the work's name.
+    if (number == db::dberr::NotPermitted || number == vb::err::InvalidPropertyValue || number == kWorkRunning) {
         prompter().msgBox(description, vbExclamation, QStringLiteral("Opozorilo"));
         return;
     }

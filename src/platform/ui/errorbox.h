@@ -9,6 +9,10 @@
 
 namespace ui {
 
+// The error number of a task refused while other work of the program runs: its description names
+// the work and says when the task may be started. Shown as a warning, not as a fault.
+constexpr long kWorkRunning = 32005;
+
 QString errorBoxText(const QString &label, long number, const QString &source,
                      const QString &description);
 
