@@ -532,10 +532,49 @@ ColumnKind SqliteBackend::unionViewColumnKind(const QString &schema, const QStri
     return kind.value_or(ColumnKind::Unknown);
 }
 
+QByteArray SqliteBackend::schemaStamp()
+{
+    QByteArray stamp;
+    for (int i = 0; const char *name = sqlite3_db_name(db_, i); ++i) {
+        const QByteArray quoted = quoteIdent(QString::fromUtf8(name)).toUtf8();
+        const char *file = sqlite3_db_filename(db_, name);
+        sqlite3_stmt *raw = nullptr;
+        const QByteArray sql = "PRAGMA " + quoted + ".schema_version";
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return {};
+        }
+        Stmt version(raw);
+        if (sqlite3_step(version) != SQLITE_ROW)
+            return {};
+        stamp += quoted + '\x1f' + QByteArray(file ? file : "") + '\x1f' +
+                 QByteArray::number(sqlite3_column_int64(version, 0)) + '\x1e';
+    }
+    return stamp;
+}
+
 TranslatedSql SqliteBackend::translate(const QString &jetSql)
 {
-    return translateJetSql(jetSql, [this](const QString &schema, const QString &table, const QString &column) {
-        return columnKind(schema, table, column);
+    // The kinds told before hold while no database's schema has changed and the same files are
+    // attached under the same names: looked at once, on the first column the statement names.
+    std::optional<bool> keep;
+    return translateJetSql(jetSql, [this, &keep](const QString &schema, const QString &table, const QString &column) {
+        if (!keep) {
+            QByteArray stamp = schemaStamp();
+            if (stamp.isEmpty() || stamp != toldKindsStamp_)
+                toldKinds_.clear();
+            keep = !stamp.isEmpty();
+            toldKindsStamp_ = std::move(stamp);
+        }
+        if (!*keep)
+            return columnKind(schema, table, column);
+        const QString key = schema + QLatin1Char('\x1f') + table + QLatin1Char('\x1f') + column;
+        const auto told = toldKinds_.find(key);
+        if (told != toldKinds_.end())
+            return told->second;
+        const ColumnKind kind = columnKind(schema, table, column);
+        toldKinds_.emplace(key, kind);
+        return kind;
     });
 }
 
