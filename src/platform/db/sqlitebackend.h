@@ -192,9 +192,11 @@ private:
     sqlite3 *db_ = nullptr;
     QString file_;
     QString key_; // the file in the registry of used files
-    // What columnKind told of columns (by schema, table and column as named), kept while the
-    // schema stamp they were told under stands: a statement translated again asks nothing anew.
+    // What columnKind told of columns (by schema, table and column as named) and the statements
+    // translated (by their Jet text; with whether they asked columnKind), kept while the schema
+    // stamp they were made under stands: a statement run again is not translated anew.
     std::map<QString, ColumnKind> toldKinds_;
+    std::map<QString, std::pair<TranslatedSql, bool>> translated_;
     QByteArray toldKindsStamp_;
     // The attached databases' files, as this connection's uses of them: by upper-cased alias.
     QHash<QString, QString> attachedUsers_;

@@ -7,6 +7,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/jetsql_tokenizer.h"
+#include "platform/db/jetsql_translator.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 
@@ -555,27 +556,49 @@ QByteArray SqliteBackend::schemaStamp()
 
 TranslatedSql SqliteBackend::translate(const QString &jetSql)
 {
-    // The kinds told before hold while no database's schema has changed and the same files are
-    // attached under the same names: looked at once, on the first column the statement names.
+    // A translation depends on its text (and the test switch of the rewrites) and on the kinds of
+    // the columns it names: those told hold, and a translation that asked them, while no
+    // database's schema has changed and the same files are attached under the same names. The
+    // schema is looked at only where something kept depends on it.
+    const QString key = (jetsql::speedRewrites() ? QStringLiteral("1") : QStringLiteral("0")) + jetSql;
     std::optional<bool> keep;
-    return translateJetSql(jetSql, [this, &keep](const QString &schema, const QString &table, const QString &column) {
-        if (!keep) {
-            QByteArray stamp = schemaStamp();
-            if (stamp.isEmpty() || stamp != toldKindsStamp_)
-                toldKinds_.clear();
-            keep = !stamp.isEmpty();
-            toldKindsStamp_ = std::move(stamp);
+    auto lookAtSchema = [&] {
+        QByteArray stamp = schemaStamp();
+        if (stamp.isEmpty() || stamp != toldKindsStamp_) {
+            toldKinds_.clear();
+            translated_.clear();
         }
+        keep = !stamp.isEmpty();
+        toldKindsStamp_ = std::move(stamp);
+    };
+    if (const auto done = translated_.find(key); done != translated_.end()) {
+        if (!done->second.second)
+            return done->second.first;
+        lookAtSchema();
+        if (*keep && translated_.count(key))
+            return translated_.at(key).first;
+    }
+    bool askedKinds = false;
+    TranslatedSql t = translateJetSql(jetSql, [&](const QString &schema, const QString &table, const QString &column) {
+        askedKinds = true;
+        if (!keep)
+            lookAtSchema();
         if (!*keep)
             return columnKind(schema, table, column);
-        const QString key = schema + QLatin1Char('\x1f') + table + QLatin1Char('\x1f') + column;
-        const auto told = toldKinds_.find(key);
+        const QString kindKey = schema + QLatin1Char('\x1f') + table + QLatin1Char('\x1f') + column;
+        const auto told = toldKinds_.find(kindKey);
         if (told != toldKinds_.end())
             return told->second;
         const ColumnKind kind = columnKind(schema, table, column);
-        toldKinds_.emplace(key, kind);
+        toldKinds_.emplace(kindKey, kind);
         return kind;
     });
+    if (!askedKinds || *keep) {
+        if (translated_.size() >= 256)
+            translated_.clear();
+        translated_.insert_or_assign(key, std::make_pair(t, askedKinds));
+    }
+    return t;
 }
 
 } // namespace db
