@@ -12,7 +12,7 @@ namespace {
 using db::sqliteext::LikeWalk;
 using db::sqliteext::likeMatches;
 
-const char *const kPatterns[] = {
+const char *const kLeadPatterns[] = {
     // A lead and a closing run, as the statement's ledger reads its postings.
     "4%", "7*", "Z4_%", "Z7_%", "40#*", "č*", "Č%", "š?*", "ab*", "AB*", "[a-c]*", "[!4]*", "[č-ž]%", "1,5*",
     // Without a closing run: the text must end with the lead.
@@ -20,12 +20,12 @@ const char *const kPatterns[] = {
     // Runs inside: only the full walk.
     "*", "%", "*4", "4*5", "*ab?", "a*b*c", "*č*", "Z*%", "%%", "*#*", "[*]*", "a[]b*", "a[!]*", "[", "[a*", "]*"};
 
-const char *const kTexts[] = {"", "4", "40", "400", "41a", "4Z", "5", "7", "70000", "74", "Z4", "Z4A", "Z4A12", "z4a",
+const char *const kLeadTexts[] = {"", "4", "40", "400", "41a", "4Z", "5", "7", "70000", "74", "Z4", "Z4A", "Z4A12", "z4a",
                               "Z7_1", "Z44", "Z", "ab", "AB", "aB", "abc", "abcabd", "axbyc", "a1b", "a12b", "č",
                               "Č", "čaj", "ČEBULA", "cebula", "šš", "Š1", "ž", "ŽABA", "žaba", "zaba", "*", "[", "]",
                               "a[b", "1,5", "1,50", " 4", "4 ", "ĆĐ", "ß", "😀4", "4😀"};
 
-QString quotedSql(const char *text) { return QString::fromUtf8(text).replace(QLatin1Char('\''), QStringLiteral("''")); }
+QString leadQuoted(const char *text) { return QString::fromUtf8(text).replace(QLatin1Char('\''), QStringLiteral("''")); }
 
 } // namespace
 
@@ -34,24 +34,24 @@ TEST(JetLikeLead, TheLeadWalkAndTheOperatorAgreeWithTheFullWalk)
     dbsqltest::MemoryDb db;
     db.exec(QStringLiteral("CREATE TABLE texts (n INTEGER, v TEXT); CREATE TABLE pairs (p TEXT, v TEXT)"));
     int n = 0;
-    for (const char *t : kTexts)
-        db.exec(QStringLiteral("INSERT INTO texts VALUES (%1, '%2')").arg(n++).arg(quotedSql(t)));
-    for (const char *p : kPatterns) {
+    for (const char *t : kLeadTexts)
+        db.exec(QStringLiteral("INSERT INTO texts VALUES (%1, '%2')").arg(n++).arg(leadQuoted(t)));
+    for (const char *p : kLeadPatterns) {
         // The operator with a constant pattern, over every text in one statement.
-        const QStringList rows = db.rows(QStringLiteral("SELECT v LIKE '%1' FROM texts ORDER BY n").arg(quotedSql(p)));
-        ASSERT_EQ(rows.size(), int(std::size(kTexts))) << p;
-        for (size_t i = 0; i < std::size(kTexts); ++i) {
-            const QByteArray pattern(p), text(kTexts[i]);
+        const QStringList rows = db.rows(QStringLiteral("SELECT v LIKE '%1' FROM texts ORDER BY n").arg(leadQuoted(p)));
+        ASSERT_EQ(rows.size(), int(std::size(kLeadTexts))) << p;
+        for (size_t i = 0; i < std::size(kLeadTexts); ++i) {
+            const QByteArray pattern(p), text(kLeadTexts[i]);
             const bool full = likeMatches(pattern, text, LikeWalk::InFull);
             EXPECT_EQ(likeMatches(pattern, text, LikeWalk::Usual), full) << "'" << text.constData() << "' LIKE '" << p << "'";
             EXPECT_EQ(rows[int(i)], full ? QStringLiteral("1") : QStringLiteral("0"))
                 << "'" << text.constData() << "' LIKE '" << p << "'";
-            db.exec(QStringLiteral("INSERT INTO pairs VALUES ('%1', '%2')").arg(quotedSql(p), quotedSql(kTexts[i])));
+            db.exec(QStringLiteral("INSERT INTO pairs VALUES ('%1', '%2')").arg(leadQuoted(p), leadQuoted(kLeadTexts[i])));
         }
     }
     // The pattern from a column (SQLite keeps no compiled pattern then): the same answers.
     const QStringList byColumn = db.rows(QStringLiteral("SELECT p, v, v LIKE p FROM pairs"));
-    ASSERT_EQ(byColumn.size(), int(std::size(kPatterns) * std::size(kTexts)));
+    ASSERT_EQ(byColumn.size(), int(std::size(kLeadPatterns) * std::size(kLeadTexts)));
     for (const QString &row : byColumn) {
         const QStringList cells = row.split(QLatin1Char('|'));
         const bool full = likeMatches(cells[0].toUtf8(), cells[1].toUtf8(), LikeWalk::InFull);
