@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -34,6 +35,12 @@ int utf16Length(const unsigned char *text, int bytes);
 int byteOffsetOfUnit(const unsigned char *text, int bytes, int units);
 // Decodes one code point; advances `pos`.
 char32_t decodeUtf8(const unsigned char *text, int bytes, int &pos);
+
+// Jet's LIKE of `text` (UTF-8) against `pattern` (UTF-8, no escape character), as the LIKE
+// operator matches: the walk it takes for the pattern (a pattern without a run before its end
+// is matched over its lead only), or the walk that serves every pattern. Both give one answer.
+enum class LikeWalk { Usual, InFull };
+bool likeMatches(const QByteArray &pattern, const QByteArray &text, LikeWalk walk);
 
 // Registration of each group of extensions on a handle (called by registerSqliteExtensions).
 void registerCollation(sqlite3 *handle);

@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 namespace db::sqliteext {
@@ -63,6 +64,12 @@ struct Element {
 
 struct Pattern {
     std::vector<Element> elements;
+    // The usual pattern has no run before its end ("4*", "Z4_%", "40#"): its first `lead`
+    // elements each take one character and the text either ends there or, with `openEnd`, goes
+    // on with anything. Such a text is matched in one walk over the lead, without reading on.
+    bool leadOnly = false;
+    bool openEnd = false;
+    size_t lead = 0;
 };
 
 Pattern compile(const unsigned char *p, int bytes, char32_t escape, bool hasEscape)
@@ -133,6 +140,11 @@ Pattern compile(const unsigned char *p, int bytes, char32_t escape, bool hasEsca
         }
         pattern.elements.push_back(std::move(e));
     }
+    const auto &el = pattern.elements;
+    const auto firstRun = std::find_if(el.begin(), el.end(), [](const Element &e) { return e.kind == Element::AnyRun; });
+    pattern.lead = size_t(firstRun - el.begin());
+    pattern.openEnd = firstRun != el.end();
+    pattern.leadOnly = pattern.lead + (pattern.openEnd ? 1 : 0) == el.size();
     return pattern;
 }
 
@@ -162,7 +174,20 @@ inline bool matchesOne(const Element &e, char32_t c)
     return false;
 }
 
-bool matches(const Pattern &pattern, const unsigned char *t, int bytes)
+// A pattern without a run before its end: each of its lead elements takes the next character,
+// and the text ends there or the pattern's closing run takes the rest.
+bool matchesLead(const Pattern &pattern, const unsigned char *t, int bytes)
+{
+    int vi = 0;
+    for (size_t pi = 0; pi < pattern.lead; ++pi) {
+        if (vi >= bytes || !matchesOne(pattern.elements[pi], nextChar(t, bytes, vi)))
+            return false;
+    }
+    return pattern.openEnd || vi == bytes;
+}
+
+// Any pattern: a run takes as few characters as it can, and more when the rest does not match.
+bool matchesInFull(const Pattern &pattern, const unsigned char *t, int bytes)
 {
     const auto &el = pattern.elements;
     const size_t n = el.size();
@@ -192,6 +217,11 @@ bool matches(const Pattern &pattern, const unsigned char *t, int bytes)
     while (pi < n && el[pi].kind == Element::AnyRun)
         ++pi;
     return pi == n;
+}
+
+inline bool matches(const Pattern &pattern, const unsigned char *t, int bytes)
+{
+    return pattern.leadOnly ? matchesLead(pattern, t, bytes) : matchesInFull(pattern, t, bytes);
 }
 
 // The text of a value as VB's CStr gives it (a decimal comma for fractions). A text is matched
@@ -291,6 +321,15 @@ void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 } // namespace
+
+bool likeMatches(const QByteArray &pattern, const QByteArray &text, LikeWalk walk)
+{
+    const Pattern p = compile(reinterpret_cast<const unsigned char *>(pattern.constData()), int(pattern.size()), 0, false);
+    const auto *t = reinterpret_cast<const unsigned char *>(text.constData());
+    if (walk == LikeWalk::InFull)
+        return matchesInFull(p, t, int(text.size()));
+    return matches(p, t, int(text.size()));
+}
 
 void registerLike(sqlite3 *handle)
 {

@@ -42,7 +42,9 @@ TEST_F(ShapeTest, GroupsComeFromTheDatabaseAndChaptersAreReadWhenAskedFor)
     EXPECT_EQ(rows(*chapter(*rs, "rsp"), {"ZNESEK", "SKONTO"}), QStringList({"500|P1"}));
     // One read of the rows (the translation's look-ups of a column's declared type aside).
     QStringList reads = log.statements.mid(before);
-    reads.removeIf([](const QString &s) { return s.contains("pragma_table_info") || s.startsWith("-- PRAGMA"); });
+    reads.removeIf([](const QString &s) {
+        return s.contains("pragma_table_info") || s.contains(".schema_version") || s.startsWith("-- PRAGMA");
+    });
     EXPECT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
     // A chapter read again is the same recordset.
     EXPECT_EQ(chapter(*rs, "rsp"), chapter(*rs, "rsp"));
