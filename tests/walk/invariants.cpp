@@ -435,6 +435,7 @@ struct Invariants::State {
     // The statement a window showed last and what the program said of it.
     std::optional<Model::Shown> lastShown;
     QString lastShownSaid;
+    bool lastShownProposed = false;
 
     explicit State(const Installation &i) : in(i) {}
 
@@ -745,12 +746,19 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         // A window that keeps the statement it showed (a later request refused) still shows it
         // under the words it was shown with.
         QString said = model.messages.join(' ');
+        // The statement the cumulative window proposes at its first showing opens without a word
+        // of the months it lacks (nobody asked for it; a user who may not build is told when he
+        // asks for it), and shows nothing of them as figures.
+        bool proposed = sh.proposed && sh.cumulative;
         if (st.lastShown && st.lastShown->cumulative == sh.cumulative && st.lastShown->od == sh.od &&
-            st.lastShown->dd == sh.dd && st.lastShown->grid == sh.grid)
+            st.lastShown->dd == sh.dd && st.lastShown->grid == sh.grid) {
             said += QLatin1Char(' ') + st.lastShownSaid;
+            proposed = proposed || st.lastShownProposed;
+        }
         st.lastShown = sh;
         st.lastShownSaid = said;
-        const bool told = said.contains(QStringLiteral("NI KREIRAN"));
+        st.lastShownProposed = proposed;
+        const bool told = said.contains(QStringLiteral("NI KREIRAN")) || proposed;
         // A grid left empty shows no figures of the days to be mistaken for them.
         bool figures = false;
         for (int r = 1; r < sh.grid.size() && !figures; ++r) {
@@ -1171,8 +1179,9 @@ std::optional<Failure> editorRowStep(const RowEditor &e, const QStringList &befo
                 return false;
         return true;
     };
-    // "Brisanje" answered Ne keeps the row only when it asked; one that asks nothing deletes.
-    const bool confirmed = model.rowConfirmed || (step.op == RowOp::Remove && model.messages.isEmpty());
+    // "Brisanje" answered Ne keeps the row only when it asked; one that asks nothing deletes
+    // (whatever else was said during the step: a window kept open may refuse its typed date).
+    const bool confirmed = model.rowConfirmed || (step.op == RowOp::Remove && model.questions.isEmpty());
     bool ok = unchanged && (!confirmed || told);
     QString want;
     if (!confirmed) {

@@ -152,6 +152,9 @@ struct Model {
         // The text of the sheet the step printed to PDF ("" none), and whether it asked.
         QString printed;
         bool printAsked = false;
+        // The statement the window filled at its first showing, of the days it proposes itself
+        // (the step's own request filled none).
+        bool proposed = false;
     };
     std::optional<Shown> shown;          // what a statement window showed after the step
     QString user;                        // who is logged in ("" before the first login)
@@ -161,6 +164,7 @@ struct Model {
     std::set<QDate> allowedDays;         // days a step's typing may store (typed or kept)
     bool typedSlip = false;              // the step typed a date without a valid reading
     QStringList messages;                // what the program said during the step
+    QStringList questions;               // those of them that asked (answered as the step says)
     qint64 stoppedAfterMs = 0;           // the step's build was stopped by the walk's user after so long
     // The code list row an Edit or Delete step found in its window ("" when the user's list does
     // not hold it), and what it typed.
