@@ -81,6 +81,12 @@ bool isCentreColumn(const QString &c)
     return false;
 }
 
+// The agreements with a partner ("Dogovori"): a log the partner desk keeps, written by whoever
+// works at the desk, a user with a condition as well (the window starts an agreement for a
+// partner who has none and writes it as it closes).
+const char *const kPartnerDeskLog = "DOGOVORI";
+bool isPartnerDeskLog(const QString &table) { return table.compare(QLatin1String(kPartnerDeskLog), Qt::CaseInsensitive) == 0; }
+
 bool isStatementStore(const QString &table)
 {
     return table.startsWith(QLatin1String("Obol_"), Qt::CaseInsensitive) &&
@@ -515,11 +521,14 @@ struct Invariants::State {
                 // The statements are the ledger's figures reckoned for days: built by whoever asks
                 // for them, they are judged by the money invariants (what is stored and what is
                 // read equals the ledger), not as the user's own rows.
-                if (isStatementStore(table))
+                if (isStatementStore(table) || isPartnerDeskLog(table))
                     continue;
                 QString where = table == QLatin1String("_tables")
                                     ? QStringLiteral(" AND NOT (name LIKE 'Obol\\_%' ESCAPE '\\' OR name = 'OBOL_KUMULATIVNI')")
                                     : QString();
+                // The log's numbering counts on with it.
+                if (table == QLatin1String("sqlite_sequence"))
+                    where += QStringLiteral(" AND upper(name) <> '%1'").arg(QLatin1String(kPartnerDeskLog));
                 for (const QString &c : db.columns(table))
                     if (isCentreColumn(c))
                         where += QStringLiteral(" AND NOT (trim(coalesce(\"%1\", '')) IN %2)").arg(c, inOwn);
@@ -1180,8 +1189,9 @@ std::optional<Failure> editorRowStep(const RowEditor &e, const QStringList &befo
         return true;
     };
     // "Brisanje" answered Ne keeps the row only when it asked; one that asks nothing deletes
-    // (whatever else was said during the step: a window kept open may refuse its typed date).
-    const bool confirmed = model.rowConfirmed || (step.op == RowOp::Remove && model.questions.isEmpty());
+    // (whatever else was said or asked during the step: a window kept open may refuse its typed
+    // date, the filter dialog may ask to mend its filter).
+    const bool confirmed = model.rowConfirmed || (step.op == RowOp::Remove && !model.rowAsked);
     bool ok = unchanged && (!confirmed || told);
     QString want;
     if (!confirmed) {

@@ -77,12 +77,13 @@ class WalkPrompter : public ui::ScriptedPrompter {
 public:
     explicit WalkPrompter(QString folder) : folder_(std::move(folder)) { setProblemHandler([](const Call &) {}); }
     bool yes = true;
-    QStringList texts, questions;
+    QStringList texts;
+    int questions = 0; // the boxes that asked (answered as the step says)
     int msgBox(const QString &text, int style, const QString &title) override
     {
         texts << title + QStringLiteral(": ") + text;
         if ((style & 7) != ui::vbOKOnly)
-            questions << texts.last();
+            ++questions;
         switch (style & 7) {
         case ui::vbYesNo:
         case ui::vbYesNoCancel: return yes ? ui::vbYes : ui::vbNo;
@@ -95,13 +96,13 @@ public:
     bool askYesNo(const QString &text, const QString &title, bool) override
     {
         texts << title + QStringLiteral(": ") + text;
-        questions << texts.last();
+        ++questions;
         return yes;
     }
     QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
     {
         texts << title + QStringLiteral(": ") + prompt;
-        questions << texts.last();
+        ++questions;
         return yes ? defaultText : QString();
     }
     QString openFileName(const ui::FileDialogOptions &) override { return {}; }
@@ -540,7 +541,7 @@ void Session::perform(const Step &step, Model &model)
     model.posted.clear();
     model.importRows.clear();
     model.importAsked = false;
-    model.rowReached = model.rowConfirmed = false;
+    model.rowReached = model.rowConfirmed = model.rowAsked = false;
     model.rowTyped = {};
     model.graphPoints.clear();
     model.graphTable.clear();
@@ -550,7 +551,7 @@ void Session::perform(const Step &step, Model &model)
     model.formAmounts.clear();
     model.formPrinted.clear();
     st.prompter.texts.clear();
-    st.prompter.questions.clear();
+    st.prompter.questions = 0;
     stepClock().start();
     stoppedByUser() = false;
     try {
@@ -561,7 +562,6 @@ void Session::perform(const Step &step, Model &model)
         ui::showEscapedError(e);
     }
     model.messages = st.prompter.texts;
-    model.questions = st.prompter.questions;
     model.stoppedAfterMs = stoppedByUser() ? stepClock().elapsed() : 0;
     stepClock().invalidate();
 }
@@ -837,7 +837,9 @@ void Session::perform(State &st, const Step &step, Model &model)
             model.rowReached = true;
             if (step.op == RowOp::Remove) {
                 model.rowConfirmed = step.yes;
+                const int asked = st.prompter.questions;
                 pressDelete(*w);
+                model.rowAsked = st.prompter.questions > asked;
             } else {
                 model.rowTyped = {{step.text}, {e->changeField}};
                 model.rowConfirmed = step.cell != CellLeave::Escape;

@@ -164,7 +164,6 @@ struct Model {
     std::set<QDate> allowedDays;         // days a step's typing may store (typed or kept)
     bool typedSlip = false;              // the step typed a date without a valid reading
     QStringList messages;                // what the program said during the step
-    QStringList questions;               // those of them that asked (answered as the step says)
     qint64 stoppedAfterMs = 0;           // the step's build was stopped by the walk's user after so long
     // The code list row an Edit or Delete step found in its window ("" when the user's list does
     // not hold it), and what it typed.
@@ -193,6 +192,7 @@ struct Model {
     // A Row step: whether it reached a row (the editor opened on rows), what it typed, and
     // whether the typing was confirmed (not dropped with Esc).
     bool rowReached = false, rowConfirmed = false;
+    bool rowAsked = false; // "Brisanje" asked a question
     NewRow rowTyped;
 };
 
