@@ -81,6 +81,12 @@ bool isCentreColumn(const QString &c)
     return false;
 }
 
+// The agreements with a partner ("Dogovori"): a log the partner desk keeps, written by whoever
+// works at the desk, a user with a condition as well (the window starts an agreement for a
+// partner who has none and writes it as it closes).
+const char *const kPartnerDeskLog = "DOGOVORI";
+bool isPartnerDeskLog(const QString &table) { return table.compare(QLatin1String(kPartnerDeskLog), Qt::CaseInsensitive) == 0; }
+
 bool isStatementStore(const QString &table)
 {
     return table.startsWith(QLatin1String("Obol_"), Qt::CaseInsensitive) &&
@@ -435,6 +441,7 @@ struct Invariants::State {
     // The statement a window showed last and what the program said of it.
     std::optional<Model::Shown> lastShown;
     QString lastShownSaid;
+    bool lastShownProposed = false;
 
     explicit State(const Installation &i) : in(i) {}
 
@@ -514,11 +521,14 @@ struct Invariants::State {
                 // The statements are the ledger's figures reckoned for days: built by whoever asks
                 // for them, they are judged by the money invariants (what is stored and what is
                 // read equals the ledger), not as the user's own rows.
-                if (isStatementStore(table))
+                if (isStatementStore(table) || isPartnerDeskLog(table))
                     continue;
                 QString where = table == QLatin1String("_tables")
                                     ? QStringLiteral(" AND NOT (name LIKE 'Obol\\_%' ESCAPE '\\' OR name = 'OBOL_KUMULATIVNI')")
                                     : QString();
+                // The log's numbering counts on with it.
+                if (table == QLatin1String("sqlite_sequence"))
+                    where += QStringLiteral(" AND upper(name) <> '%1'").arg(QLatin1String(kPartnerDeskLog));
                 for (const QString &c : db.columns(table))
                     if (isCentreColumn(c))
                         where += QStringLiteral(" AND NOT (trim(coalesce(\"%1\", '')) IN %2)").arg(c, inOwn);
@@ -745,12 +755,19 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         // A window that keeps the statement it showed (a later request refused) still shows it
         // under the words it was shown with.
         QString said = model.messages.join(' ');
+        // The statement the cumulative window proposes at its first showing opens without a word
+        // of the months it lacks (nobody asked for it; a user who may not build is told when he
+        // asks for it), and shows nothing of them as figures.
+        bool proposed = sh.proposed && sh.cumulative;
         if (st.lastShown && st.lastShown->cumulative == sh.cumulative && st.lastShown->od == sh.od &&
-            st.lastShown->dd == sh.dd && st.lastShown->grid == sh.grid)
+            st.lastShown->dd == sh.dd && st.lastShown->grid == sh.grid) {
             said += QLatin1Char(' ') + st.lastShownSaid;
+            proposed = proposed || st.lastShownProposed;
+        }
         st.lastShown = sh;
         st.lastShownSaid = said;
-        const bool told = said.contains(QStringLiteral("NI KREIRAN"));
+        st.lastShownProposed = proposed;
+        const bool told = said.contains(QStringLiteral("NI KREIRAN")) || proposed;
         // A grid left empty shows no figures of the days to be mistaken for them.
         bool figures = false;
         for (int r = 1; r < sh.grid.size() && !figures; ++r) {
@@ -1171,8 +1188,10 @@ std::optional<Failure> editorRowStep(const RowEditor &e, const QStringList &befo
                 return false;
         return true;
     };
-    // "Brisanje" answered Ne keeps the row only when it asked; one that asks nothing deletes.
-    const bool confirmed = model.rowConfirmed || (step.op == RowOp::Remove && model.messages.isEmpty());
+    // "Brisanje" answered Ne keeps the row only when it asked; one that asks nothing deletes
+    // (whatever else was said or asked during the step: a window kept open may refuse its typed
+    // date, the filter dialog may ask to mend its filter).
+    const bool confirmed = model.rowConfirmed || (step.op == RowOp::Remove && !model.rowAsked);
     bool ok = unchanged && (!confirmed || told);
     QString want;
     if (!confirmed) {

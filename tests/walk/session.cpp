@@ -20,6 +20,8 @@
 #include "oboledit/obollist.h"
 #include "oboledit/sifplan.h"
 #include "indicators/sifkazalnik.h"
+#include "dialogs/adorfilt.h"
+#include "dialogs/filterslots.h"
 #include "dialogs/frmtisk.h"
 #include "graphs/rukgpod.h"
 #include "indicators/rukkazalniki.h"
@@ -76,9 +78,12 @@ public:
     explicit WalkPrompter(QString folder) : folder_(std::move(folder)) { setProblemHandler([](const Call &) {}); }
     bool yes = true;
     QStringList texts;
+    int questions = 0; // the boxes that asked (answered as the step says)
     int msgBox(const QString &text, int style, const QString &title) override
     {
         texts << title + QStringLiteral(": ") + text;
+        if ((style & 7) != ui::vbOKOnly)
+            ++questions;
         switch (style & 7) {
         case ui::vbYesNo:
         case ui::vbYesNoCancel: return yes ? ui::vbYes : ui::vbNo;
@@ -91,11 +96,13 @@ public:
     bool askYesNo(const QString &text, const QString &title, bool) override
     {
         texts << title + QStringLiteral(": ") + text;
+        ++questions;
         return yes;
     }
     QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
     {
         texts << title + QStringLiteral(": ") + prompt;
+        ++questions;
         return yes ? defaultText : QString();
     }
     QString openFileName(const ui::FileDialogOptions &) override { return {}; }
@@ -222,6 +229,48 @@ void pressDelete(codelists::CodeListWindow &w)
 {
     if (grid::ToolbarButton *b = w.Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
         w.Gumbi->click(*b);
+}
+
+// The list arranged as the step says before its row is looked for: "Sortiranje" over the step's
+// column, or "Filtriranje" there (the dialog shows the current row's value of the column),
+// "Posodobi" and "V redu"; a filter the dialog asks to mend ("Ali želiš popraviti filter?") is
+// given up with "Prekliči".
+void arrangeList(codelists::CodeListWindow &w, const Step &step)
+{
+    const int columns = w.Tabela->columnCountOf();
+    if (step.arrange == Arrange::None || columns <= 0)
+        return;
+    w.Tabela->setFocus();
+    w.Tabela->setCol(step.arrangeColumn % columns);
+    events();
+    const QString button = step.arrange == Arrange::Sort ? QStringLiteral("Sortiranje") : QStringLiteral("Filtriranje");
+    if (grid::ToolbarButton *b = w.Gumbi->buttonByDescription(button))
+        w.Gumbi->click(*b);
+    events();
+    if (step.arrange != Arrange::Filter || !dialogs::ADORfilt::isLoaded() || !dialogs::ADORfilt::instance().isVisible())
+        return;
+    auto &f = dialogs::ADORfilt::instance();
+    f.Posodobi->click();
+    events();
+    f.OK->click();
+    events();
+    if (dialogs::ADORfilt::isLoaded() && dialogs::ADORfilt::instance().isVisible())
+        dialogs::ADORfilt::instance().Prekliči->click();
+    events();
+    // Back in the list, as the user comes back to it once the dialog has gone.
+    QApplication::setActiveWindow(&w);
+    events();
+}
+
+// The step's row of a code list found as a user finds it in the list the window shows (a
+// limited user's list, or a filtered one, may not hold it): true when it is the current row.
+bool findCode(codelists::CodeListWindow &w, const CodeList &list, const QString &code)
+{
+    if (!w.rs || w.rs->State() != db::adStateOpen || w.rs->RecordCount() <= 0)
+        return false;
+    w.rs->MoveFirst();
+    w.rs->Find(QStringLiteral("%1='%2'").arg(QLatin1String(list.key), QString(code).replace("'", "''")));
+    return !w.rs->EOF();
 }
 
 // An amount as the grids and printouts write it ("-1.234,56").
@@ -457,6 +506,8 @@ Session::Session(const Installation &in) : s_(std::make_unique<State>(in))
     // database it names, the archive year's ledger among them).
     testsupport::startDemoInstallation(folder);
     s_->settle();
+    // The filter dialog's memory starts empty with the program, as every sequence does.
+    dialogs::resetFilterSlots();
     vb::setClockForTesting(QDateTime(walkToday(), QTime(9, 0)));
 }
 
@@ -467,6 +518,8 @@ Session::~Session()
     s_->prompter.yes = true;
     s_->yes = true;
     s_->closeAll();
+    if (dialogs::ADORfilt::isLoaded())
+        dialogs::ADORfilt::instance().Unload();
     for (QWidget *w : shell::WindowRegistry::instance().openWindows())
         delete w;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -488,7 +541,7 @@ void Session::perform(const Step &step, Model &model)
     model.posted.clear();
     model.importRows.clear();
     model.importAsked = false;
-    model.rowReached = model.rowConfirmed = false;
+    model.rowReached = model.rowConfirmed = model.rowAsked = false;
     model.rowTyped = {};
     model.graphPoints.clear();
     model.graphTable.clear();
@@ -498,6 +551,7 @@ void Session::perform(const Step &step, Model &model)
     model.formAmounts.clear();
     model.formPrinted.clear();
     st.prompter.texts.clear();
+    st.prompter.questions = 0;
     stepClock().start();
     stoppedByUser() = false;
     try {
@@ -566,14 +620,12 @@ void Session::perform(State &st, const Step &step, Model &model)
         if (!w)
             break;
         QApplication::setActiveWindow(w);
-        // The row found as a user finds it in the list the window shows (a limited user's list
-        // may not hold it).
-        if (w->rs && w->rs->State() == db::adStateOpen && w->rs->RecordCount() > 0) {
-            w->rs->MoveFirst();
-            w->rs->Find(QStringLiteral("%1='%2'").arg(QLatin1String(list->key), QString(code).replace("'", "''")));
-            if (!w->rs->EOF())
-                model.editedCode = code;
-        }
+        // The list sorted, or filtered by the value the step's row holds, then the row found
+        // again in what the window shows.
+        if (step.arrange == Arrange::Sort || findCode(*w, *list, code))
+            arrangeList(*w, step);
+        if (findCode(*w, *list, code))
+            model.editedCode = code;
         if (model.editedCode.isEmpty()) {
             st.leave(w, Leave::Close);
             break;
@@ -744,6 +796,18 @@ void Session::perform(State &st, const Step &step, Model &model)
         if (!w)
             break;
         QApplication::setActiveWindow(w);
+        // The list sorted, or filtered by the value its step's row holds, before the row is
+        // looked for (by its place in the list then shown) or a new one is added.
+        auto toStepRow = [&] {
+            if (!w->rs || w->rs->State() != db::adStateOpen || w->rs->RecordCount() <= 0)
+                return false;
+            w->rs->MoveFirst();
+            for (long k = step.row % w->rs->RecordCount(); k > 0 && !w->rs->EOF(); --k)
+                w->rs->MoveNext();
+            return !w->rs->EOF();
+        };
+        if (step.arrange == Arrange::Sort || toStepRow())
+            arrangeList(*w, step);
         if (step.op == RowOp::Add) {
             model.rowTyped = newRowOf(st.in.folder(), *e, step);
             if (!model.rowTyped.cells.isEmpty()) {
@@ -769,15 +833,14 @@ void Session::perform(State &st, const Step &step, Model &model)
                 else
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             }
-        } else if (w->rs && w->rs->State() == db::adStateOpen && w->rs->RecordCount() > 0) {
-            w->rs->MoveFirst();
-            for (long k = step.row % w->rs->RecordCount(); k > 0 && !w->rs->EOF(); --k)
-                w->rs->MoveNext();
-            model.rowReached = !w->rs->EOF();
-            if (model.rowReached && step.op == RowOp::Remove) {
+        } else if (toStepRow()) {
+            model.rowReached = true;
+            if (step.op == RowOp::Remove) {
                 model.rowConfirmed = step.yes;
+                const int asked = st.prompter.questions;
                 pressDelete(*w);
-            } else if (model.rowReached) {
+                model.rowAsked = st.prompter.questions > asked;
+            } else {
                 model.rowTyped = {{step.text}, {e->changeField}};
                 model.rowConfirmed = step.cell != CellLeave::Escape;
                 typeOver(*w, e->changeColumn, step.text, step.cell);
@@ -909,10 +972,12 @@ void Session::perform(State &st, const Step &step, Model &model)
         duringWork() = nullptr;
         if (!during) // closed while it worked: it shows nothing any more
             break;
+        const bool proposed = activated && w->fillCount() == fills;
         if (w->fillCount() > fills)
             activated = std::pair{vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
         if (activated) {
             model.shown = Model::Shown{step.cumulative, activated->first, activated->second};
+            model.shown->proposed = proposed;
             model.shown->grid = gridText(*w->Gridpod);
             model.shown->exactColumns = w->Option1->isChecked();
             if (w->Lrazlog && !w->Lrazlog->isHidden())

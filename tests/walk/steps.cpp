@@ -17,6 +17,7 @@ const char *const kDuringNames[] = {"", "click", "again", "close", "other"};
 const char *const kRowOpNames[] = {"change", "add", "delete"};
 const char *const kGraphNames[] = {"months", "centres", "accounts", "kinds"};
 const char *const kSideNames[] = {"costs", "revenues", "both"};
+const char *const kArrangeNames[] = {"", "sort", "filter"};
 
 // Descriptions as users type them: letters of the language, digits, a comma and a dot.
 const char *const kDescriptions[] = {"Čistilni servis", "Prodaja 2", "Uprava Žalec", "Šola, vrtec.", "Opis 7"};
@@ -90,6 +91,10 @@ QString Step::encode() const
     const QString w = cumulative ? QStringLiteral("cumulative") : QStringLiteral("period");
     const QString l = QLatin1String(kLeaveNames[int(leave)]) +
                       (during == During::None ? QString() : QStringLiteral(" during=") + QLatin1String(kDuringNames[int(during)]));
+    // A list sorted or filtered before its row is looked for (before the text, which is last).
+    const QString arranged = arrange == Arrange::None
+                                 ? QString()
+                                 : QStringLiteral(" %1=%2").arg(QLatin1String(kArrangeNames[int(arrange)])).arg(arrangeColumn);
     switch (act) {
     case Act::Login: return QStringLiteral("login user=") + user;
     case Act::Build:
@@ -102,11 +107,11 @@ QString Step::encode() const
     case Act::Entry: return QStringLiteral("entry name=") + (komunala ? QStringLiteral("KOMUNALA") : QStringLiteral("base"));
     case Act::Edit:
         // The text last: a description may hold spaces.
-        return QStringLiteral("edit list=%1 row=%2 col=%3 cell=%4 answer=%5 leave=%6 text=%7")
+        return QStringLiteral("edit list=%1 row=%2 col=%3 cell=%4 answer=%5 leave=%6%7 text=%8")
             .arg(window)
             .arg(row)
             .arg(column == 0 ? QStringLiteral("code") : QStringLiteral("text"), QLatin1String(kCellNames[int(cell)]),
-                 yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, text);
+                 yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, arranged, text);
     case Act::Post:
         return QStringLiteral("post date=%1 centre=%2 kind=%3 amount=%4 cell=%5 answer=%6 leave=%7")
             .arg(od)
@@ -121,21 +126,21 @@ QString Step::encode() const
             .arg(QLatin1String(kGraphNames[kind]), QLatin1String(kSideNames[column]), od, dd, l);
     case Act::Row:
         // The text last: it may hold spaces.
-        return QStringLiteral("row list=%1 op=%2 row=%3 kind=%4 cell=%5 answer=%6 leave=%7 text=%8")
+        return QStringLiteral("row list=%1 op=%2 row=%3 kind=%4 cell=%5 answer=%6 leave=%7%8 text=%9")
             .arg(window, QLatin1String(kRowOpNames[int(op)]))
             .arg(row)
             .arg(kindRow)
-            .arg(QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, text);
+            .arg(QLatin1String(kCellNames[int(cell)]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, arranged, text);
     case Act::Import:
         return QStringLiteral("import list=%1 rows=%2 answer=%3 leave=%4")
             .arg(window)
             .arg(row)
             .arg(yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
     case Act::Delete:
-        return QStringLiteral("delete list=%1 row=%2 answer=%3 leave=%4")
+        return QStringLiteral("delete list=%1 row=%2 answer=%3 leave=%4%5")
             .arg(window)
             .arg(row)
-            .arg(yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
+            .arg(yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l, arranged);
     }
     return {};
 }
@@ -225,6 +230,18 @@ std::optional<Step> Step::decode(const QString &line)
             s.text = line.mid(at + 6);
     } else {
         return std::nullopt;
+    }
+    // How a list is arranged first: read before the text, which may hold anything.
+    if (s.act == Act::Edit || s.act == Act::Delete || s.act == Act::Row) {
+        const int at = line.indexOf(QStringLiteral(" text="));
+        const QString head = at >= 0 ? line.left(at) : line;
+        for (int i = 1; i < 3; ++i) {
+            const QString c = field(head, QLatin1String(kArrangeNames[i]));
+            if (!c.isEmpty()) {
+                s.arrange = Arrange(i);
+                s.arrangeColumn = c.toInt();
+            }
+        }
     }
     // What every kind of step may have: how its window and cell are left, how it answers.
     s.leave = leaveOf(field(line, QStringLiteral("leave")));
@@ -337,6 +354,16 @@ std::vector<Step> generate(std::uint32_t seed, int count)
             s.printed = s.act == Act::Build && s.cumulative && pick(0, 4) == 0;
         }
         out.push_back(s);
+    }
+    // Lists sorted or filtered before their row is looked for, drawn apart from the steps: a seed
+    // walks the same steps it walked before the walk arranged lists.
+    std::mt19937 arranging(seed ^ 0x50f7f11eu);
+    for (Step &s : out) {
+        if (s.act != Act::Edit && s.act != Act::Delete && s.act != Act::Row)
+            continue;
+        const int roll = std::uniform_int_distribution<int>(0, 5)(arranging);
+        s.arrange = roll < 2 ? Arrange::Sort : roll == 2 ? Arrange::Filter : Arrange::None;
+        s.arrangeColumn = std::uniform_int_distribution<int>(0, 3)(arranging);
     }
     return out;
 }

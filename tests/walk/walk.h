@@ -47,6 +47,10 @@ enum class During { None, Click, Again, Close, Other };
 // How a window is left.
 enum class Leave { Zapri, Close, Escape, Kept };
 
+// How a list is arranged before its row is looked for: as it opens, sorted by a column
+// ("Sortiranje"), or filtered by the value its row holds in a column ("Filtriranje").
+enum class Arrange { None, Sort, Filter };
+
 struct Step {
     Act act = Act::Open;
     QString user;               // Login
@@ -68,6 +72,8 @@ struct Step {
     bool printed = false;       // Build: the statement shown is printed ("Tiskaj") to a PDF file
     During during = During::None; // Build, Allocate
     RowOp op = RowOp::Change;   // Row: the field typed over (`text`), a new row, or "Brisanje"
+    Arrange arrange = Arrange::None; // Edit, Delete, Row: how the list is arranged first, by the
+    int arrangeColumn = 0;      // grid column (wrapping) of `arrange`
     int kindRow = 0;            // Post: the kind (a leaf of the kinds' list, by order, wrapping);
                                 // its centre is `row` of the centres' leaves, its date `od`, its
                                 // amount `text`; saved (Down) or dropped (Escape) by `cell`

@@ -152,6 +152,9 @@ struct Model {
         // The text of the sheet the step printed to PDF ("" none), and whether it asked.
         QString printed;
         bool printAsked = false;
+        // The statement the window filled at its first showing, of the days it proposes itself
+        // (the step's own request filled none).
+        bool proposed = false;
     };
     std::optional<Shown> shown;          // what a statement window showed after the step
     QString user;                        // who is logged in ("" before the first login)
@@ -189,6 +192,7 @@ struct Model {
     // A Row step: whether it reached a row (the editor opened on rows), what it typed, and
     // whether the typing was confirmed (not dropped with Esc).
     bool rowReached = false, rowConfirmed = false;
+    bool rowAsked = false; // "Brisanje" asked a question
     NewRow rowTyped;
 };
 
