@@ -139,9 +139,6 @@ private:
     ColumnKind unionViewColumnKind(const QString &schema, const QString &viewSql, int position);
     // A Jet statement translated with what columnKind tells of its columns.
     TranslatedSql translate(const QString &jetSql);
-    // The schema as it stands: every database of the handle (its name and file) with the count of
-    // its schema's changes. Empty when a database cannot tell it.
-    QByteArray schemaStamp();
     // The columns of a prepared statement as a read describes them; `types` gets the ADO type of
     // each column, -1 where only the values can tell.
     void describeColumns(sqlite3_stmt *stmt, bool withRowidFirst, const TranslatedSql *translated, RowData &data,
@@ -192,12 +189,6 @@ private:
     sqlite3 *db_ = nullptr;
     QString file_;
     QString key_; // the file in the registry of used files
-    // What columnKind told of columns (by schema, table and column as named) and the statements
-    // translated (by their Jet text; with whether they asked columnKind), kept while the schema
-    // stamp they were made under stands: a statement run again is not translated anew.
-    std::map<QString, ColumnKind> toldKinds_;
-    std::map<QString, std::pair<TranslatedSql, bool>> translated_;
-    QByteArray toldKindsStamp_;
     // The attached databases' files, as this connection's uses of them: by upper-cased alias.
     QHash<QString, QString> attachedUsers_;
     bool exclusive_ = false;

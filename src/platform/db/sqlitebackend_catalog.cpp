@@ -267,10 +267,6 @@ bool SqliteBackend::detachAlias(const QString &alias)
         return false;
     unconverted_.remove(alias.toUtf8().toLower());
     forgetTextIndexedTables(alias.toUtf8());
-    // The alias may next stand for another file of the same schema count: nothing told is kept.
-    toldKinds_.clear();
-    translated_.clear();
-    toldKindsStamp_.clear();
     const auto it = attachedUsers_.constFind(alias.toUpper());
     if (it != attachedUsers_.constEnd()) {
         const QString key = it.value();

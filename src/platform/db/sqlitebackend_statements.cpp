@@ -7,7 +7,6 @@
 #include "platform/db/dberror.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/jetsql_tokenizer.h"
-#include "platform/db/jetsql_translator.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 
@@ -533,72 +532,11 @@ ColumnKind SqliteBackend::unionViewColumnKind(const QString &schema, const QStri
     return kind.value_or(ColumnKind::Unknown);
 }
 
-QByteArray SqliteBackend::schemaStamp()
-{
-    QByteArray stamp;
-    for (int i = 0; const char *name = sqlite3_db_name(db_, i); ++i) {
-        const QByteArray quoted = quoteIdent(QString::fromUtf8(name)).toUtf8();
-        const char *file = sqlite3_db_filename(db_, name);
-        sqlite3_stmt *raw = nullptr;
-        const QByteArray sql = "PRAGMA " + quoted + ".schema_version";
-        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(raw);
-            return {};
-        }
-        Stmt version(raw);
-        if (sqlite3_step(version) != SQLITE_ROW)
-            return {};
-        stamp += quoted + '\x1f' + QByteArray(file ? file : "") + '\x1f' +
-                 QByteArray::number(sqlite3_column_int64(version, 0)) + '\x1e';
-    }
-    return stamp;
-}
-
 TranslatedSql SqliteBackend::translate(const QString &jetSql)
 {
-    // A translation depends on its text (and the test switch of the rewrites) and on the kinds of
-    // the columns it names: those told hold, and a translation that asked them, while no
-    // database's schema has changed and the same files are attached under the same names. The
-    // schema is looked at only where something kept depends on it.
-    const QString key = (jetsql::speedRewrites() ? QStringLiteral("1") : QStringLiteral("0")) + jetSql;
-    std::optional<bool> keep;
-    auto lookAtSchema = [&] {
-        QByteArray stamp = schemaStamp();
-        if (stamp.isEmpty() || stamp != toldKindsStamp_) {
-            toldKinds_.clear();
-            translated_.clear();
-        }
-        keep = !stamp.isEmpty();
-        toldKindsStamp_ = std::move(stamp);
-    };
-    if (const auto done = translated_.find(key); done != translated_.end()) {
-        if (!done->second.second)
-            return done->second.first;
-        lookAtSchema();
-        if (*keep && translated_.count(key))
-            return translated_.at(key).first;
-    }
-    bool askedKinds = false;
-    TranslatedSql t = translateJetSql(jetSql, [&](const QString &schema, const QString &table, const QString &column) {
-        askedKinds = true;
-        if (!keep)
-            lookAtSchema();
-        if (!*keep)
-            return columnKind(schema, table, column);
-        const QString kindKey = schema + QLatin1Char('\x1f') + table + QLatin1Char('\x1f') + column;
-        const auto told = toldKinds_.find(kindKey);
-        if (told != toldKinds_.end())
-            return told->second;
-        const ColumnKind kind = columnKind(schema, table, column);
-        toldKinds_.emplace(kindKey, kind);
-        return kind;
+    return translateJetSql(jetSql, [this](const QString &schema, const QString &table, const QString &column) {
+        return columnKind(schema, table, column);
     });
-    if (!askedKinds || *keep) {
-        if (translated_.size() >= 256)
-            translated_.clear();
-        translated_.insert_or_assign(key, std::make_pair(t, askedKinds));
-    }
-    return t;
 }
 
 } // namespace db
