@@ -47,6 +47,8 @@ LongWork::~LongWork()
 {
     auto &all = runningWork();
     std::erase(all, this);
+    if (!reads_.empty() && std::ranges::none_of(all, [](const LongWork *w) { return !w->reads_.empty(); }))
+        db::setReadTablesWriteCheck({});
 }
 
 std::unique_ptr<LongWork> LongWork::start(const QString &name)
@@ -69,11 +71,8 @@ std::unique_ptr<LongWork> LongWork::start(const QString &name, WorkSerial partOf
 
 void LongWork::reads(const db::Connection &connection, std::vector<ReadTable> tables)
 {
-    static const bool installed = [] {
-        db::setReadTablesWriteCheck(&readTableWriteRefusal);
-        return true;
-    }();
-    (void)installed;
+    // The database layer asks for as long as some work reads declared tables.
+    db::setReadTablesWriteCheck(&readTableWriteRefusal);
     QStringList files{connection.databaseFile()};
     for (const auto &[alias, file] : connection.attachedDatabases())
         files << file;

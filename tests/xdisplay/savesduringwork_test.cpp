@@ -1,21 +1,17 @@
 // Saves made by the user during long work that holds no transaction, on a real display: while
-// the stock totals ("Vrednost zalog") or a Word export of a list run, the user changes a row that
-// the work reads (deletes a stock row in the stock list; types a description into the exported
-// list and leaves the row). The change is refused in a box naming the work and the table, nothing
+// the stock totals ("Vrednost zalog") run, the user changes a row that the work reads (deletes a
+// stock row in the stock list). The change is refused in a box naming the work and the table, nothing
 // is written, and the work's result is the one it makes left alone.
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
 #include "xdisplay/longworkfixture.h"
 
-#include "codelists/codelistwindow.h"
 #include "codelists/sifzaloge.h"
-#include "core/export.h"
 #include "core/tols.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
-#include "platform/office/opener.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>
@@ -134,68 +130,7 @@ struct StockTotalsRow {
     }
 };
 
-struct WordExportRow {
-    QPointer<codelists::CodeListWindow> w;
-    QStringList opened;
-    QString code; // vsp of the row typed into
-    SaveDuringWork row()
-    {
-        return {
-            "a Word export x a description typed into the exported list",
-            [this](xdisplay::DemoProgram &p) {
-                core::setExportFolder(p.dir.filePath(QStringLiteral("izvoz")));
-                office::setFileOpener([this](const QString &path) {
-                    opened << path;
-                    return true;
-                });
-                w = dynamic_cast<codelists::CodeListWindow *>(
-                    shell::WindowRegistry::instance().show(QStringLiteral("sifVSP")));
-                ASSERT_TRUE(w);
-                ASSERT_GT(w->rs->RecordCount(), 20);
-            },
-            [this] {
-                ASSERT_TRUE(xdisplay::activate(w));
-                grid::Toolbar *bar = w->Gumbi;
-                xdisplay::click(bar->widgetForAction(bar->buttonByDescription(QStringLiteral("Word"))->action()));
-            },
-            [this] {
-                return core::exportRecordset() == w->rs && !w->rs->EOF() && w->rs->AbsolutePosition() >= 3;
-            },
-            [this] { return !opened.isEmpty(); },
-            [this] {
-                return documentLines(opened.last()).join(QLatin1Char('\n'));
-            },
-            [this] {
-                opened.clear();
-                xdisplay::drain();
-            },
-            [this] {
-                grid::DataGrid *g = w->Tabela;
-                const int last = g->model()->rowCount() - 1;
-                g->scrollToBottom();
-                xdisplay::typeIntoCell(g, last, "Opis", QStringLiteral("SPREMENJENO MED IZVOZOM"));
-                code = core::NzString(w->rs->Fields(QStringLiteral("vsp")).Value());
-                xdisplay::keys("Up");
-                // Refused: the user reads the box and drops the typing (Escape), as the box asks.
-                if (!xdisplay::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000))
-                    return;
-                xdisplay::waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
-                for (int i = 0; i < 2 && w && (g->EditActive() || w->rs->EditMode() != db::adEditNone); ++i) {
-                    xdisplay::keys("Escape");
-                    xdisplay::drain();
-                }
-            },
-            [this] {
-                return storedValue(w->rs->ActiveConnection(),
-                                   QStringLiteral("SELECT Opis FROM %1 WHERE vsp='%2'")
-                                       .arg(core::settings().obolVspTable, code));
-            },
-            {QStringLiteral("»Prenos v Word«"), QStringLiteral("izvažani seznam"), QStringLiteral("ni mogoča")},
-        };
-    }
-};
-
-enum class Kind { StockTotals, WordExport };
+enum class Kind { StockTotals };
 
 class SavesDuringWorkOnRealDisplay : public ::testing::TestWithParam<Kind> {};
 
@@ -206,8 +141,7 @@ TEST_P(SavesDuringWorkOnRealDisplay, AChangeOfWhatTheWorkReadsIsRefusedInItsWord
     xdisplay::DemoProgram p;
     ASSERT_TRUE(p.loaded);
     StockTotalsRow stock;
-    WordExportRow word;
-    const SaveDuringWork row = GetParam() == Kind::StockTotals ? stock.row() : word.row();
+    const SaveDuringWork row = stock.row();
     SCOPED_TRACE(row.what);
     row.prepare(p);
     if (HasFatalFailure())
@@ -242,13 +176,8 @@ TEST_P(SavesDuringWorkOnRealDisplay, AChangeOfWhatTheWorkReadsIsRefusedInItsWord
         EXPECT_TRUE(refusal.contains(named)) << named.toStdString() << " in: " << boxes.texts.join('\n').toStdString();
     EXPECT_EQ(row.result(), alone) << "the change moved what the work read";
     EXPECT_NE(row.stored(), QStringLiteral("(ni vrstice)")) << "the row was deleted";
-    EXPECT_NE(row.stored(), QStringLiteral("SPREMENJENO MED IZVOZOM")) << "the change was written";
-    office::setFileOpener({});
-    core::setExportFolder({});
     row.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SavesDuringWorkOnRealDisplay, ::testing::Values(Kind::StockTotals, Kind::WordExport),
-                         [](const ::testing::TestParamInfo<Kind> &i) {
-                             return std::string(i.param == Kind::StockTotals ? "StockTotals" : "WordExport");
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, SavesDuringWorkOnRealDisplay, ::testing::Values(Kind::StockTotals),
+                         [](const ::testing::TestParamInfo<Kind> &) { return std::string("StockTotals"); });

@@ -108,6 +108,11 @@ void setReadTablesWriteCheck(ReadTablesWriteCheck check)
 
 bool sessionWriteRuleActive() { return ruleOn.load(std::memory_order_acquire); }
 
+bool rowChecksActive()
+{
+    return ruleOn.load(std::memory_order_acquire) || readTablesCheckOn.load(std::memory_order_acquire);
+}
+
 std::optional<SessionWriteRule> sessionWriteRule()
 {
     const auto r = currentRule();

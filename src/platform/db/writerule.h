@@ -64,7 +64,11 @@ const GuardedTable *guardedTable(const SessionWriteRule &rule, const QString &ta
 // refusal in words, or an empty text when the write may go on. The statement is then undone as a
 // whole, with a vb::Error of number dberr::NotPermitted carrying those words.
 using ReadTablesWriteCheck = std::function<QString(const QString &file, const QString &table)>;
+// Nothing: no such check (set whenever no long work reads a declared table).
 void setReadTablesWriteCheck(ReadTablesWriteCheck check);
+// Whether a written row may be refused after its statement ran (the session's rule or the check
+// above): every write then runs in a savepoint that undoes it.
+bool rowChecksActive();
 
 } // namespace db
 
