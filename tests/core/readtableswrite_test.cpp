@@ -9,7 +9,6 @@
 #include "platform/db/recordset.h"
 #include "platform/vb/doevents.h"
 #include "platform/vb/error.h"
-#include "support/demofirm.h"
 
 #include <QTemporaryDir>
 
@@ -42,7 +41,7 @@ void makeStockFile(const QString &path)
 std::shared_ptr<db::Connection> opened(const QString &path)
 {
     auto cn = db::Connection::create();
-    cn->Open(testsupport::demoJet(path));
+    cn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
     return cn;
 }
 
@@ -131,9 +130,11 @@ TEST(ReadTablesWrite, AWriteToATableTheWorkReadsIsRefusedFromInsideItsYieldsOnEv
         // The work's own write, at its own depth, is not refused.
         EXPECT_NO_THROW(path.write(cn));
         EXPECT_NE(stockRows(*cn), asStored);
-        cn->Execute(QStringLiteral("DELETE * FROM Sklad"));
-        cn->Execute(QStringLiteral("INSERT INTO Sklad VALUES ('01', 'A', 2, 10)"));
-        cn->Execute(QStringLiteral("INSERT INTO Sklad VALUES ('01', 'B', 3, 20)"));
+        for (const auto &c : {cn, otherCn}) {
+            c->Execute(QStringLiteral("DELETE * FROM Sklad"));
+            c->Execute(QStringLiteral("INSERT INTO Sklad VALUES ('01', 'A', 2, 10)"));
+            c->Execute(QStringLiteral("INSERT INTO Sklad VALUES ('01', 'B', 3, 20)"));
+        }
         ASSERT_EQ(stockRows(*cn), asStored);
     }
     // After the work the same write from a user's handler passes.
