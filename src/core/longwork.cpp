@@ -71,8 +71,6 @@ std::unique_ptr<LongWork> LongWork::start(const QString &name, WorkSerial partOf
 
 void LongWork::reads(const db::Connection &connection, std::vector<ReadTable> tables)
 {
-    // The database layer asks for as long as some work reads declared tables.
-    db::setReadTablesWriteCheck(&readTableWriteRefusal);
     QStringList files{connection.databaseFile()};
     for (const auto &[alias, file] : connection.attachedDatabases())
         files << file;
@@ -82,6 +80,9 @@ void LongWork::reads(const db::Connection &connection, std::vector<ReadTable> ta
             for (const ReadTable &t : tables)
                 reads_.push_back({t, id.device, id.inode});
     }
+    // The database layer asks for as long as some work reads declared tables.
+    if (!reads_.empty())
+        db::setReadTablesWriteCheck(&readTableWriteRefusal);
 }
 
 void LongWork::readsList(const db::Recordset &list, const QString &meaning)
