@@ -113,6 +113,11 @@ void FRmskzal::compute()
     const auto work = core::LongWork::start(QStringLiteral("Vrednost zalog"));
     if (!work)
         return;
+    // What the totals read stays as it is until they end: a save of an article's stock or prices
+    // made meanwhile in another window is refused in the totals' words.
+    if (const auto cn = list->ActiveConnection())
+        work->reads(*cn, {{QStringLiteral("Sklad"), QStringLiteral("zaloge artiklov")},
+                          {QStringLiteral("Katalog"), QStringLiteral("katalog artiklov")}});
     // The amounts of the stock are added only when all of them can be: stored by another program,
     // two values may each fit while their sum does not.
     try {

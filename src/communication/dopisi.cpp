@@ -355,6 +355,10 @@ void DOPISI::VSE_Click()
     const auto work = core::LongWork::start(QStringLiteral("Izpiši vse"));
     if (!work)
         return;
+    // Each letter reads its partner when it is printed: a partner saved meanwhile (in the partner
+    // editor, say) is refused in the run's words until the run ends.
+    if (rs)
+        work->readsList(*rs, QStringLiteral("partnerji"));
     // The partners of the run are fixed when it starts, from the current one to the last (read on
     // a clone): the user's moves in the window meanwhile move the window, not the run.
     std::vector<vb::Variant> partners;

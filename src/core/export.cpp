@@ -51,7 +51,14 @@ ExportState &state()
 // work runs (another export, a build, an evaluation) is refused in words.
 class RunningGuard {
 public:
-    explicit RunningGuard(const QString &name) : work_(LongWork::start(name)) {}
+    // The rows of the list are read as the export goes (a list read in windows from the database,
+    // the list's own rows that a save in its window changes): a save to its tables meanwhile is
+    // refused in the export's words.
+    RunningGuard(const QString &name, const std::shared_ptr<db::Recordset> &rs) : work_(LongWork::start(name))
+    {
+        if (work_ && rs)
+            work_->readsList(*rs, QStringLiteral("izvažani seznam"));
+    }
     bool ok() const { return work_ != nullptr; }
 
 private:
@@ -165,7 +172,7 @@ void setExportFolder(const QString &folder)
 void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &sheetName,
                    const std::vector<ExportColumn> &columns, ListCentres centres, const QStringList &headLines)
 {
-    const RunningGuard guard(QStringLiteral("Izvoz v Excel"));
+    const RunningGuard guard(QStringLiteral("Izvoz v Excel"), rs);
     if (!guard.ok() || !rs)
         return;
     std::shared_ptr<db::Recordset> copy;
@@ -310,7 +317,7 @@ std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &colum
 void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title,
                   const std::vector<ExportColumn> &columns, const CellText &cellText, ListCentres centres)
 {
-    const RunningGuard guard(QStringLiteral("Prenos v Word"));
+    const RunningGuard guard(QStringLiteral("Prenos v Word"), rs);
     if (!guard.ok() || !rs)
         return;
     auto step = [](const QString &phase, auto &&f) {

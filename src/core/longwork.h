@@ -21,6 +21,11 @@
 #include <memory>
 #include <vector>
 
+namespace db {
+class Connection;
+class Recordset;
+}
+
 namespace core {
 
 // The order in which long work began: each work takes the next serial when it is registered, so
@@ -53,6 +58,24 @@ public:
     // that a printout run over a list opened inside its waits prints its sheets.
     static std::unique_ptr<LongWork> start(const QString &name, WorkSerial partOfUpTo);
 
+    // A table the work reads as it goes: `meaning` names it as the user knows it ("zaloge
+    // artiklov"), or is empty (the table's name is told).
+    struct ReadTable {
+        QString table;
+        QString meaning;
+    };
+    // Declares what the work reads as it goes, without a transaction that would hold it: the
+    // tables of `connection`'s database (or of a database attached to it, where a linked table
+    // lives). A write by the user to one of them from inside the work's yields (a save in another
+    // window, a delete, an SQL statement of any path) is refused by the database layer before
+    // anything is written, in the work's words. What the work writes itself is not refused.
+    // A table's name ending in "*" stands for every table whose name begins with the rest.
+    void reads(const db::Connection &connection, std::vector<ReadTable> tables);
+    // The same for the tables a list's columns come from (its connection's), `meaning` naming
+    // them: a list read in windows reads them as it is walked, and a save through the list's own
+    // window would change the rows the work reads next. A list of no connection reads nothing.
+    void readsList(const db::Recordset &list, const QString &meaning);
+
     const QString &name() const { return name_; }
     WorkSerial serial() const { return serial_; }
     // The work as the user knows it now (a progress window whose caption follows its stages).
@@ -60,12 +83,19 @@ public:
 
 private:
     QString name_;
+    // The tables read (LongWork::reads), each with the file it is read in: device and inode.
+    struct ReadIn {
+        ReadTable table;
+        unsigned long long device = 0, inode = 0;
+    };
+    std::vector<ReadIn> reads_;
     int depth_ = 0; // how deep in the user's waits the work was started (vb::doEventsDepth)
     WorkSerial serial_{};
     friend QStringList longWorkAround();
     friend QStringList longWorkAround(const PartOfWork &partOf);
     friend PartOfWork longWorkOfCaller();
     friend QStringList longWorkRunning();
+    friend QString readTableWriteRefusal(const QString &file, const QString &table);
 };
 
 // The serial of the last long work begun (whether or not it still runs).
@@ -88,6 +118,11 @@ QStringList longWorkRunning();
 QStringList longWorkAround();
 // The same, counting only the work that is no part of `partOf`.
 QStringList longWorkAround(const PartOfWork &partOf);
+
+// The refusal of a write to `table` of the database file `file` by the caller, when it runs
+// inside the yields of long work that reads that table (LongWork::reads); else an empty text.
+// The database layer asks it for every row written (db::setReadTablesWriteCheck).
+QString readTableWriteRefusal(const QString &file, const QString &table);
 
 // "Opravilo »Vrednost zalog« še teče." and the like, for a list of names.
 QString longWorkRunningText(const QStringList &names);

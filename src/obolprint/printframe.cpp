@@ -361,6 +361,15 @@ void PrintFrame::runGuarded(const std::function<void()> &run)
     const auto work = core::LongWork::start(windowTitle());
     if (!work)
         return;
+    // Each sheet reads the statement and the cost centres' code list when it is printed: a save to
+    // them made meanwhile is refused in the run's words until the run ends.
+    const auto &c = core::connections();
+    for (const auto &cn : {c.cnZevShape, c.cnZev})
+        if (cn)
+            work->reads(*cn, {{QStringLiteral("Obol_*"), QStringLiteral("obol obdobja")},
+                              {QStringLiteral("OBOL_KUMULATIVNI"), QStringLiteral("kumulativni obol")}});
+    if (c.cnTol)
+        work->reads(*c.cnTol, {{QStringLiteral("NALOGI"), QStringLiteral("šifrant stroškovnih mest")}});
     running_ = true;
     closing_ = false;
     Dodaj->setEnabled(false);

@@ -316,7 +316,7 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
                 AmountWatch watch;
                 if (writes)
                     watch.tables = amountColumns(db_, QString::fromUtf8(src, int(tail - src)));
-                if (!watch.tables.empty() || (writes && sessionWriteRuleActive())) {
+                if (!watch.tables.empty() || (writes && rowChecksActive())) {
                     runWatched(db_, st, watch, &amountWatch_, !unit, sql);
                 } else {
                     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

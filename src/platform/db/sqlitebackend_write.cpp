@@ -221,9 +221,9 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
     };
     // Several writes are all or nothing through a savepoint; a single statement is so by itself
     // (SQLite undoes a statement that fails), and one that finds no row has changed nothing.
-    // Under the session's write rule a refused row is found after its statement ran: every write
+    // Under the session's write rule (or long work's read tables) a refused row is found after its statement ran: every write
     // then goes through the savepoint that undoes it.
-    const bool savepoint = writes.size() > 1 || sessionWriteRuleActive();
+    const bool savepoint = writes.size() > 1 || rowChecksActive();
     if (savepoint)
         run(QStringLiteral("SAVEPOINT zev_write"));
     // A write's statement comes with every parameter Null (see writeShape), so a Null needs no

@@ -46,6 +46,34 @@ std::shared_ptr<const SessionWriteRule> &ruleHeld()
 
 std::atomic<bool> ruleOn{false};
 
+// The check of long work's read tables (setReadTablesWriteCheck), set once from above.
+QMutex &readTablesMutex()
+{
+    static QMutex *m = new QMutex;
+    return *m;
+}
+
+ReadTablesWriteCheck &readTablesCheck()
+{
+    static auto *c = new ReadTablesWriteCheck;
+    return *c;
+}
+
+std::atomic<bool> readTablesCheckOn{false};
+
+QString readTablesRefusal(sqlite3 *db, const char *schema, const char *table)
+{
+    ReadTablesWriteCheck check;
+    {
+        QMutexLocker lock(&readTablesMutex());
+        check = readTablesCheck();
+    }
+    if (!check || !table)
+        return {};
+    const char *file = sqlite3_db_filename(db, schema ? schema : "main");
+    return check(QString::fromUtf8(file ? file : ""), QString::fromUtf8(table));
+}
+
 std::shared_ptr<const SessionWriteRule> currentRule()
 {
     if (!ruleOn.load(std::memory_order_acquire))
@@ -71,7 +99,19 @@ void setSessionWriteRule(std::optional<SessionWriteRule> rule)
     ruleOn.store(ruleHeld() != nullptr, std::memory_order_release);
 }
 
+void setReadTablesWriteCheck(ReadTablesWriteCheck check)
+{
+    QMutexLocker lock(&readTablesMutex());
+    readTablesCheckOn.store(bool(check), std::memory_order_release);
+    readTablesCheck() = std::move(check);
+}
+
 bool sessionWriteRuleActive() { return ruleOn.load(std::memory_order_acquire); }
+
+bool rowChecksActive()
+{
+    return ruleOn.load(std::memory_order_acquire) || readTablesCheckOn.load(std::memory_order_acquire);
+}
 
 std::optional<SessionWriteRule> sessionWriteRule()
 {
@@ -432,10 +472,20 @@ void forgetRuleTables(sqlite3 *db)
 
 void checkRowAgainstRule(sqlite3 *db, int op, const char *schema, const char *table)
 {
-    if (!ruleOn.load(std::memory_order_acquire) || (pending.db == db && !pending.refusal.isEmpty()))
+    if (pending.db == db && !pending.refusal.isEmpty())
         return;
     if (schema && sqlite3_stricmp(schema, "temp") == 0)
         return; // the connection's own temporary tables
+    if (readTablesCheckOn.load(std::memory_order_acquire)) {
+        const QString why = readTablesRefusal(db, schema, table);
+        if (!why.isEmpty()) {
+            pending.db = db;
+            pending.refusal = why;
+            return;
+        }
+    }
+    if (!ruleOn.load(std::memory_order_acquire))
+        return;
     const auto rule = currentRule();
     if (!rule)
         return;

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -54,6 +55,20 @@ std::optional<SessionWriteRule> sessionWriteRule();
 
 // The guarded table `table` is, or nullptr (pattern as GuardedTable::table).
 const GuardedTable *guardedTable(const SessionWriteRule &rule, const QString &table);
+
+// A second check of every row written, beside the session's rule: long work that reads tables
+// without holding a transaction (the stock totals, a printout run over a list, the letters' run,
+// an export) refuses a write to one of them made from inside its yields, whatever the path (a
+// recordset's Update, AddNew or Delete, an Execute of SQL). Installed from above (the long work
+// lives in core); given the database file the row goes into and the table's name, it returns the
+// refusal in words, or an empty text when the write may go on. The statement is then undone as a
+// whole, with a vb::Error of number dberr::NotPermitted carrying those words.
+using ReadTablesWriteCheck = std::function<QString(const QString &file, const QString &table)>;
+// Nothing: no such check (set whenever no long work reads a declared table).
+void setReadTablesWriteCheck(ReadTablesWriteCheck check);
+// Whether a written row may be refused after its statement ran (the session's rule or the check
+// above): every write then runs in a savepoint that undoes it.
+bool rowChecksActive();
 
 } // namespace db
 
