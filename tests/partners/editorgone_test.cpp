@@ -3,6 +3,7 @@
 #include "partnersfixture.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -19,7 +20,7 @@ TEST(PartnerEditorGone, SavingAPartnerDeletedElsewhereTellsItByCodeAndWritesNoth
     auto list = partnertest::openList();
     partnertest::goTo(*list, "10002");
     list->mnupostavke_Click();
-    partners::frmVStranke *ed = list->editor();
+    QPointer<partners::frmVStranke> ed = list->editor();
     ASSERT_TRUE(ed->isLoadedEditor());
     // Another user (or the same list in another firm entry on the same files) deletes it.
     db.firm.sql("PARTNER.MDB", "DELETE FROM PARTNER WHERE Idepa='10002'");
@@ -32,10 +33,12 @@ TEST(PartnerEditorGone, SavingAPartnerDeletedElsewhereTellsItByCodeAndWritesNoth
     EXPECT_TRUE(prompts.texts()[0].contains(QStringLiteral("10002"))) << prompts.texts()[0].toStdString();
     EXPECT_TRUE(prompts.texts()[0].contains(QStringLiteral("izbrisal"))) << prompts.texts()[0].toStdString();
     EXPECT_FALSE(db.codes().contains(QStringLiteral("10002")));
-    // The editor closes without the save being asked or refused again.
-    ed->zapri_Click();
+    // The editor closes without the save being asked or refused again (the refused save may
+    // have closed it already, and it is gone once closed).
+    if (ed && ed->isLoadedEditor())
+        ed->zapri_Click();
     QApplication::processEvents();
-    EXPECT_FALSE(ed->isLoadedEditor());
+    EXPECT_TRUE(!ed || !ed->isLoadedEditor());
     EXPECT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("\n---\n").toStdString();
     EXPECT_FALSE(db.codes().contains(QStringLiteral("10002")));
 }
