@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
